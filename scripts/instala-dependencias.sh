@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing Tabulon need.
+# Only what is missing is installed, so running it again costs a second.
+set -eu
+
+PACOTES="
+build-essential
+cmake
+ninja-build
+pkg-config
+qt6-base-dev
+qt6-base-dev-tools
+libgl-dev
+libgtest-dev
+libgmock-dev
+libcurl4-openssl-dev
+libcpp-httplib-dev
+clang-format
+xvfb
+xauth
+mawk
+"
+
+faltando=""
+for p in $PACOTES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        faltando="$faltando $p"
+    fi
+done
+
+if [ -z "$faltando" ]; then
+    exit 0
+fi
+
+echo "Instalando pacotes:$faltando"
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+else
+    SUDO=
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+# shellcheck disable=SC2086
+$SUDO apt-get install -y --no-install-recommends $faltando

@@ -1,0 +1,51 @@
+// The bytes of a data file, read once into private memory.
+//
+// The file is copied into the heap rather than mapped: a mapped file that another program
+// truncates would crash the viewer on the next access to a vanished page. A private copy costs
+// one read and keeps every later access safe.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+class ArquivoDados {
+public:
+    // Reads the whole file. Throws ErroArquivo with a Portuguese message when it cannot be read.
+    static std::shared_ptr<const ArquivoDados> Le(const std::string& caminho);
+    // A buffer built from memory (tests, the command-line tool).
+    static std::shared_ptr<const ArquivoDados> DeTexto(std::string_view bytes,
+                                                       std::string nome = {});
+
+    std::string_view Bytes() const noexcept { return {dados_.get(), tamanho_}; }
+    const std::string& Nome() const noexcept { return nome_; }
+
+private:
+    std::unique_ptr<char[]> dados_;
+    std::size_t tamanho_ = 0;
+    std::string nome_;
+};
+
+// Walks the lines of a buffer: a line ends at CR, LF or CR LF, and a line end at the very end
+// adds no empty line. Linear in the size of the buffer whatever the line ends are.
+class LeitorLinhas {
+public:
+    explicit LeitorLinhas(std::string_view bytes) noexcept;
+    // Gives the next line (without its line end) and its offset; false at the end.
+    bool Proxima(std::string_view& linha, std::size_t& inicio) noexcept;
+
+private:
+    const char* base_;
+    const char* pos_;
+    const char* fim_;
+    const char* proximoLf_;
+    const char* proximoCr_;
+};
+
+// Number of lines by the rule of LeitorLinhas.
+std::size_t ContaLinhas(std::string_view bytes) noexcept;
+
+} // namespace tabulon

@@ -1,0 +1,32 @@
+#include "app/erros.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tabulon {
+
+std::string DescreveErroSistema(int codigo) {
+    switch (codigo) {
+    case ENOENT:
+        return "arquivo ou pasta não encontrado";
+    case EACCES:
+    case EPERM:
+        return "permissão negada";
+    case EISDIR:
+        return "é uma pasta, não um arquivo";
+    case ENOSPC:
+        return "não há espaço livre no disco";
+    case EROFS:
+        return "o disco está protegido contra gravação";
+    case ENOTDIR:
+        return "parte do caminho não é uma pasta";
+    case ENAMETOOLONG:
+        return "nome de arquivo longo demais";
+    case ENOMEM:
+        return "memória insuficiente";
+    default:
+        return std::strerror(codigo);
+    }
+}
+
+} // namespace tabulon

@@ -1,0 +1,46 @@
+// The process-wide state of the program. The program keeps one instance (ESTADO) for its whole
+// run; windows are given it, and tests build their own.
+#pragma once
+
+#include "layouts/tabelas.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+// Program name and version: window caption, compared with the published version.
+inline constexpr std::string_view PRG_VERSAO = "Tabulon v1.0.11";
+
+// Colours as 0x00BBGGRR values.
+inline constexpr std::uint32_t clNivelSuperior = 15132410;      // E6E6FA: fill of marked rows
+inline constexpr std::uint32_t corLinhaAtualMarcada = 0xFAC7CE; // marked row that is current
+
+inline constexpr int NUM_ABAS = 90;     // record tabs
+inline constexpr int NUM_COLUNAS = 500; // columns of a record grid, line number included
+
+struct EstadoPrograma {
+    // Load control: stop request, load running, restart request.
+    bool PARAR = false;
+    bool EM_EXECUCAO = false;
+    bool REINICIAR = false;
+
+    std::array<bool, NUM_ABAS + 1> TABS_ESCONDE{};        // per tab: hide the marked rows
+    std::array<std::int32_t, NUM_ABAS + 1> REGS_BLOCOS{}; // per tab: lines loaded
+    std::int32_t INICIO_CAMPOS = 0; // leading fields skipped: 1 with "Ignora coluna 1"
+
+    // Rule vocabularies.
+    std::array<std::string, 6> OPCCONDICAO;
+    std::array<std::string, 3> OPCCONECTOR;
+    std::array<std::string, 10> OPCACAO;
+
+    TabelasLayout tabelas;
+    CatalogoLayouts catalogo;
+
+    // Directory of the program file, with its trailing separator.
+    std::string diretorioPrograma;
+};
+
+} // namespace tabulon

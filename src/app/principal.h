@@ -1,0 +1,163 @@
+// The main window: settings panel, record tabs, rule list, status bar and menu, and the
+// start-up sequence run when it is first shown.
+#pragma once
+
+#include "app/estado.h"
+#include "app/grade.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+
+namespace tabulon {
+
+class GradeModelo;
+
+class TformPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    // `diretorioPrograma` overrides the folder of the program file (tests use their own).
+    explicit TformPrincipal(EstadoPrograma& estado, QString diretorioPrograma = {},
+                            QWidget* pai = nullptr);
+    ~TformPrincipal() override;
+
+    EstadoPrograma& estado;
+
+    // --- Settings panel ---------------------------------------------------------------------
+    QWidget* Panel2 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* labelLayout = nullptr;
+    QComboBox* comboLayout = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* editDelimitador = nullptr;
+    QCheckBox* checkIgnora1 = nullptr;
+    QLabel* labelIdentificador = nullptr;
+    QComboBox* comboColuna = nullptr;
+    QLabel* labelRegistro = nullptr;
+    QLineEdit* editRegistro = nullptr;
+    QPushButton* buttonAtualiza = nullptr;
+    QCheckBox* checkExibe = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* comboBusca = nullptr;
+    QLineEdit* editBusca = nullptr;
+    QPushButton* buttonBuscar = nullptr;
+    QPushButton* buttonProximo = nullptr;
+    QPushButton* buttonExportar = nullptr;
+
+    // --- Record area ---------------------------------------------------------------------------
+    QWidget* Panel3 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    std::array<QWidget*, NUM_ABAS> TabSheets{};      // TabSheet1 .. TabSheet90
+    std::array<QTableView*, NUM_ABAS> StringGrids{}; // StringGrid1 .. StringGrid90
+    QListWidget* ListBox1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+
+    // --- Rules panel ---------------------------------------------------------------------------
+    QWidget* Panel5 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* buttonExecutar = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QTableView* gridAcoes = nullptr;
+
+    QStatusBar* StatusBar1 = nullptr;
+
+    // --- Menu ----------------------------------------------------------------------------------
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* MenuItem1 = nullptr; // "&Arquivo"
+    QAction* MenuItem9 = nullptr;
+    QAction* MenuItem8 = nullptr;
+    QAction* MenuItem2 = nullptr;
+    QAction* MenuItem3 = nullptr;
+    QAction* MenuItem5 = nullptr;
+    QAction* MenuItem6 = nullptr;
+    QAction* MenuItem15 = nullptr;
+    QAction* MenuItem16 = nullptr;
+    QAction* MenuItem7 = nullptr;
+    QMenu* MenuItem10 = nullptr; // "Ajuda"
+    QAction* MenuItem11 = nullptr;
+    QAction* MenuItem14 = nullptr;
+    QAction* MenuItem12 = nullptr;
+    QAction* MenuItem13 = nullptr;
+
+    // --- Data behind the grids ------------------------------------------------------------------
+    StringGrid& Grade(int aba) { return *grades_[static_cast<std::size_t>(aba)]; }
+    GradeModelo& Modelo(int aba) { return *modelos_[static_cast<std::size_t>(aba)]; }
+    StringGrid& GradeAcoes() { return *gradeAcoes_; }
+    GradeModelo& ModeloAcoes() { return *modeloAcoes_; }
+
+    // The single panel of the status bar.
+    QString TextoStatus() const;
+    void DefineTextoStatus(const QString& texto);
+
+    // The button that Enter presses (changes as the user enters controls).
+    QPushButton* BotaoPadrao() const { return botaoPadrao_; }
+    // True once the start-up sequence of the first showing has run.
+    bool Iniciada() const { return iniciou_; }
+
+    // --- Handlers --------------------------------------------------------------------------------
+    void FormShow();
+    void FormResize();
+    void FormKeyPress(int tecla);
+    void FormKeyDown(int tecla);
+    void MenuItem7Click();
+    // The rule list as a new set of rules: one empty row, the rule string column hidden.
+    void InicializaListaAcoes();
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void CriaPainelConfiguracao();
+    void CriaAreaRegistros();
+    void CriaPainelAcoes();
+    void CriaMenu();
+    void LigaEventos();
+    void DefineBotaoPadrao(QPushButton* botao) { botaoPadrao_ = botao; }
+
+    // Start-up steps whose content other parts of the program provide.
+    void PassoCarregaLayoutEmbutido(); // 5: the built-in SPED Fiscal layout
+    void PassoPreencheVocabularios();  // 6: the rule vocabularies
+    void PassoPreparaListaAcoes();     // 12: the rule list
+    void PassoVerificaVersao();        // 13: the version check
+    void PassoDescobreLayouts();       // 14: the layouts available
+
+    std::array<std::unique_ptr<StringGrid>, NUM_ABAS> grades_;
+    std::array<GradeModelo*, NUM_ABAS> modelos_{};
+    std::unique_ptr<StringGrid> gradeAcoes_;
+    GradeModelo* modeloAcoes_ = nullptr;
+    QLabel* painelStatus_ = nullptr;
+    QPushButton* botaoPadrao_ = nullptr;
+    QString diretorioPrograma_;
+    bool exibida_ = false;
+    bool iniciou_ = false;
+    bool encerrando_ = false;
+};
+
+// The one main window of the program.
+extern TformPrincipal* formPrincipal;
+
+} // namespace tabulon

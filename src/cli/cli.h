@@ -1,0 +1,18 @@
+// The command-line tool: the program's engine without a window.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tabulon::cli {
+
+// Exit codes.
+inline constexpr int kSucesso = 0;
+inline constexpr int kFalha = 1;
+inline constexpr int kUsoIncorreto = 2;
+
+// Runs the tool with `argumentos` (without the program name).
+int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros);
+
+} // namespace tabulon::cli

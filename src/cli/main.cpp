@@ -1,0 +1,8 @@
+#include "cli/cli.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> argumentos(argv + 1, argv + argc);
+    return tabulon::cli::Executa(argumentos, std::cout, std::cerr);
+}
