@@ -3,6 +3,8 @@
 #include "app/grade_modelo.h"
 #include "app/gui_texto.h"
 #include "app/interacao.h"
+#include "layouts/arquivos_layout.h"
+#include "layouts/cargadados.h"
 
 #include <QAction>
 #include <QApplication>
@@ -473,7 +475,7 @@ void TformPrincipal::FormShow() {
 }
 
 void TformPrincipal::PassoCarregaLayoutEmbutido() {
-    // The built-in SPED Fiscal layout is not in the program yet.
+    CarregaLayout(estado.tabelas);
 }
 
 void TformPrincipal::PassoPreencheVocabularios() {
@@ -500,7 +502,22 @@ void TformPrincipal::PassoVerificaVersao() {
 }
 
 void TformPrincipal::PassoDescobreLayouts() {
-    // Layout discovery is not in the program yet.
+    comboLayout->clear();
+    comboLayout->addItem(QStringLiteral("Nenhum"));
+
+    // The layout list: a local copy replaces the catalogue's settings lines when it is one.
+    if (auto lista = LeListaLayouts(estado.diretorioPrograma); lista && EhListaLayouts(*lista)) {
+        estado.catalogo.LAYOUTS_DISPONIVEIS_C = std::move(*lista);
+    }
+    PreencheLayoutsLocais();
+}
+
+void TformPrincipal::PreencheLayoutsLocais() {
+    for (const std::string& chave : ListaLayoutsLocais(estado.diretorioPrograma)) {
+        estado.catalogo.LAYOUTS_DISPONIVEIS.push_back(chave);
+        comboLayout->addItem(Q(ConverteNomeLayout(chave)));
+    }
+    comboLayout->setCurrentIndex(0);
 }
 
 // ---------------------------------------------------------------------------------------------

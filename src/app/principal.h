@@ -144,6 +144,8 @@ private:
     void PassoPreparaListaAcoes();     // 12: the rule list
     void PassoVerificaVersao();        // 13: the version check
     void PassoDescobreLayouts();       // 14: the layouts available
+    // Appends the local layouts to the catalogue and the drop-down, and selects "Nenhum".
+    void PreencheLayoutsLocais();
 
     std::array<std::unique_ptr<StringGrid>, NUM_ABAS> grades_;
     std::array<GradeModelo*, NUM_ABAS> modelos_{};

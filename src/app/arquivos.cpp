@@ -1,0 +1,178 @@
+#include "app/arquivos.h"
+
+#include "app/erros.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tabulon {
+
+namespace {
+
+constexpr std::size_t kTamanhoBuffer = 1 << 20;
+
+} // namespace
+
+std::optional<std::string> LeArquivoSeExistir(const std::string& caminho) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string conteudo;
+    conteudo.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        conteudo.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return conteudo;
+}
+
+std::string LeArquivo(const std::string& caminho) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
+                          "\": " + DescreveErroSistema(errno) + ".");
+    }
+    ::close(fd);
+    auto conteudo = LeArquivoSeExistir(caminho);
+    if (!conteudo) {
+        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho + "\".");
+    }
+    return std::move(*conteudo);
+}
+
+bool ArquivoExiste(const std::string& caminho) {
+    struct stat info {};
+    return ::stat(caminho.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string PastaDe(const std::string& caminho) {
+    const auto p = caminho.find_last_of('/');
+    return p == std::string::npos ? std::string() : caminho.substr(0, p + 1);
+}
+
+std::string NomeDe(const std::string& caminho) {
+    const auto p = caminho.find_last_of('/');
+    return p == std::string::npos ? caminho : caminho.substr(p + 1);
+}
+
+GravadorAtomico::GravadorAtomico(std::string destino) : destino_(std::move(destino)) {
+    std::random_device aleatorio;
+    const std::string pasta = PastaDe(destino_);
+    const std::string nome = NomeDe(destino_);
+    for (int tentativa = 0; tentativa < 100 && fd_ < 0; ++tentativa) {
+        char sufixo[16];
+        std::snprintf(sufixo, sizeof sufixo, "%08x", aleatorio());
+        temporario_ = pasta + "." + nome + "." + sufixo + ".tmp";
+        fd_ = ::open(temporario_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) {
+            const int codigo = errno;
+            temporario_.clear();
+            Falha(codigo);
+        }
+    }
+    if (fd_ < 0) {
+        temporario_.clear();
+        Falha(EEXIST);
+    }
+    buffer_.reserve(kTamanhoBuffer);
+}
+
+GravadorAtomico::~GravadorAtomico() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    if (!concluido_ && !temporario_.empty()) {
+        ::unlink(temporario_.c_str());
+    }
+}
+
+void GravadorAtomico::Falha(int codigo) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporario_.empty()) {
+        ::unlink(temporario_.c_str());
+        temporario_.clear();
+    }
+    throw ErroArquivo("Não foi possível gravar o arquivo \"" + destino_ +
+                      "\": " + DescreveErroSistema(codigo) + ".");
+}
+
+void GravadorAtomico::Esvazia() {
+    const char* p = buffer_.data();
+    std::size_t resta = buffer_.size();
+    while (resta > 0) {
+        const ssize_t n = ::write(fd_, p, resta);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Falha(errno);
+        }
+        p += n;
+        resta -= static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void GravadorAtomico::Escreve(std::string_view bytes) {
+    if (fd_ < 0) {
+        Falha(EBADF);
+    }
+    if (buffer_.size() + bytes.size() > kTamanhoBuffer) {
+        Esvazia();
+        if (bytes.size() >= kTamanhoBuffer) {
+            buffer_.assign(bytes);
+            Esvazia();
+            return;
+        }
+    }
+    buffer_.append(bytes);
+}
+
+void GravadorAtomico::Conclui() {
+    if (fd_ < 0) {
+        Falha(EBADF);
+    }
+    Esvazia();
+    if (::close(fd_) != 0) {
+        fd_ = -1;
+        Falha(errno);
+    }
+    fd_ = -1;
+    if (::rename(temporario_.c_str(), destino_.c_str()) != 0) {
+        Falha(errno);
+    }
+    concluido_ = true;
+}
+
+void GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo) {
+    GravadorAtomico gravador(caminho);
+    gravador.Escreve(conteudo);
+    gravador.Conclui();
+}
+
+} // namespace tabulon

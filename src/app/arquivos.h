@@ -1,0 +1,51 @@
+// Whole-file reading and safe writing. A file is never left half-written in place of a good
+// one: writing goes to a temporary file in the same folder, renamed over the target only once
+// everything has been written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+// The bytes of a file; nullopt when it is missing or cannot be read.
+std::optional<std::string> LeArquivoSeExistir(const std::string& caminho);
+// The bytes of a file; throws ErroArquivo with a Portuguese message when it cannot be read.
+std::string LeArquivo(const std::string& caminho);
+
+bool ArquivoExiste(const std::string& caminho);
+
+// Streams a new file under a temporary name in the target's folder; Conclui() renames it over
+// the target. If Conclui() is never reached, the temporary file is removed and the target is
+// left as it was. Every failure throws ErroArquivo naming the target file and the reason.
+class GravadorAtomico {
+public:
+    explicit GravadorAtomico(std::string destino);
+    ~GravadorAtomico();
+    GravadorAtomico(const GravadorAtomico&) = delete;
+    GravadorAtomico& operator=(const GravadorAtomico&) = delete;
+
+    void Escreve(std::string_view bytes);
+    void Conclui();
+    const std::string& Destino() const { return destino_; }
+
+private:
+    void Esvazia();
+    [[noreturn]] void Falha(int codigo);
+
+    std::string destino_;
+    std::string temporario_;
+    int fd_ = -1;
+    std::string buffer_;
+    bool concluido_ = false;
+};
+
+// Writes a whole file through GravadorAtomico.
+void GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo);
+
+// Folder and file name parts of a path ("/a/b.txt" -> "/a/", "b.txt").
+std::string PastaDe(const std::string& caminho);
+std::string NomeDe(const std::string& caminho);
+
+} // namespace tabulon

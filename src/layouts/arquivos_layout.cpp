@@ -1,0 +1,208 @@
+#include "layouts/arquivos_layout.h"
+
+#include "app/arquivos.h"
+#include "app/codificacao.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace tabulon {
+
+namespace {
+
+std::string ErroNaLinha(const std::string& arquivo, std::size_t linha, const std::string& motivo) {
+    return "Erro no arquivo de layout \"" + arquivo + "\", linha " + std::to_string(linha) + ": " +
+           motivo;
+}
+
+void Avanca(const ProgressoCargaLayout& progresso, int posicao, int maximo) {
+    if (progresso) {
+        progresso(posicao, maximo);
+    }
+}
+
+// Every file in `diretorio` matching "orvane_layout_-_*.csv", in ascending order of name with
+// letter case ignored.
+std::vector<std::string> ArquivosDeLayout(const std::string& diretorio) {
+    std::vector<std::string> nomes;
+    std::error_code erro;
+    for (const auto& entrada : std::filesystem::directory_iterator(diretorio, erro)) {
+        const std::string nome = entrada.path().filename().string();
+        if (nome.size() >= PREFIXO_LAYOUT.size() + 4 && nome.starts_with(PREFIXO_LAYOUT) &&
+            nome.ends_with(".csv") && !entrada.is_directory(erro)) {
+            nomes.push_back(nome);
+        }
+    }
+    std::sort(nomes.begin(), nomes.end(), [](const std::string& a, const std::string& b) {
+        const std::string ma = MinusculasAscii(a);
+        const std::string mb = MinusculasAscii(b);
+        return ma != mb ? ma < mb : a < b;
+    });
+    return nomes;
+}
+
+} // namespace
+
+std::string NomeArquivoRegistros(std::string_view chave) {
+    return std::string(PREFIXO_LAYOUT) + std::string(chave) + std::string(SUFIXO_REGISTROS);
+}
+
+std::string NomeArquivoCampos(std::string_view chave) {
+    return std::string(PREFIXO_LAYOUT) + std::string(chave) + std::string(SUFIXO_CAMPOS);
+}
+
+int AScan(const TabelaRegistros& codigos, std::string_view texto) {
+    for (int r = 1; r <= MAX_REGISTROS; ++r) {
+        if (codigos[r] == texto) {
+            return r;
+        }
+    }
+    return 0;
+}
+
+ResultadoCargaLayout CarregaLayoutDeTextos(TabelasLayout& tabelas, std::string_view registros,
+                                           std::string_view campos,
+                                           const std::string& nomeRegistros,
+                                           const std::string& nomeCampos,
+                                           const ProgressoCargaLayout& progresso) {
+    ResultadoCargaLayout resultado;
+    const ListaTextos linhasRegistros = DivideLinhas(Cp1252ParaUtf8(registros));
+    const ListaTextos linhasCampos = DivideLinhas(Cp1252ParaUtf8(campos));
+
+    tabelas.EsvaziaTudo();
+
+    // Records: line i is record i + 1.
+    const int maxRegistros = static_cast<int>(linhasRegistros.size()) - 1;
+    Avanca(progresso, 0, maxRegistros);
+    bool excessoRegistros = false;
+    for (std::size_t i = 0; i < linhasRegistros.size(); ++i) {
+        const std::string& linha = linhasRegistros[i];
+        if (EmBranco(linha)) {
+            break;
+        }
+        if (i >= static_cast<std::size_t>(MAX_REGISTROS)) {
+            excessoRegistros = true;
+        } else {
+            const ListaTextos partes = Explode(linha, ";");
+            if (partes.size() < 2) {
+                throw ErroLayout(ErroNaLinha(nomeRegistros, i + 1,
+                                             "falta o \";\" entre o código e a descrição do "
+                                             "registro."));
+            }
+            const int r = static_cast<int>(i) + 1;
+            tabelas.SPED_REG_C[r] = partes[0];
+            tabelas.SPED_REG_D[r] = partes[1];
+        }
+        Avanca(progresso, static_cast<int>(i) + 1, maxRegistros);
+    }
+    if (excessoRegistros) {
+        resultado.avisos.push_back("O arquivo de layout \"" + nomeRegistros +
+                                   "\" tem mais de 300 registros; só os 300 primeiros foram "
+                                   "carregados.");
+    }
+
+    // Fields: a new record wherever the code changes; numbers that skip positions leave gaps.
+    const int maxCampos = static_cast<int>(linhasCampos.size()) - 1;
+    Avanca(progresso, 0, maxCampos);
+    std::string codigoAnterior;
+    int r = 0;
+    int f = 1;
+    bool excessoCampos = false;
+    for (std::size_t i = 0; i < linhasCampos.size(); ++i) {
+        const std::string& linha = linhasCampos[i];
+        if (EmBranco(linha)) {
+            break;
+        }
+        const ListaTextos partes = Explode(linha, ";");
+        const std::string codigo = partes.empty() ? std::string() : partes[0];
+        if (codigo != codigoAnterior) {
+            r = AScan(tabelas.SPED_REG_C, codigo);
+            codigoAnterior = codigo;
+            f = 1;
+        }
+        if (r >= 1) {
+            if (partes.size() < 6) {
+                throw ErroLayout(ErroNaLinha(nomeCampos, i + 1,
+                                             "a linha do campo tem menos de seis partes "
+                                             "separadas por \";\"."));
+            }
+            long long numero = 0;
+            if (LeInteiro(Aparado(partes[1]), numero)) {
+                while (numero > f && f <= MAX_CAMPOS) {
+                    char dois[8];
+                    std::snprintf(dois, sizeof dois, "%02d", f);
+                    tabelas.SPED_CMP_N[r][f] = dois;
+                    tabelas.SPED_CMP_C[r][f] = "[N/A]";
+                    tabelas.SPED_CMP_D[r][f] = "[N/A]";
+                    tabelas.SPED_CMP_T[r][f] = "C";
+                    tabelas.SPED_CMP_B[r][f] = "-";
+                    ++f;
+                }
+            }
+            if (f > MAX_CAMPOS) {
+                excessoCampos = true;
+            } else {
+                std::string descricao = partes[3];
+                if (const auto aspas = descricao.find('"'); aspas != std::string::npos) {
+                    descricao.erase(aspas, 1);
+                }
+                tabelas.SPED_CMP_N[r][f] = partes[1];
+                tabelas.SPED_CMP_C[r][f] = partes[2];
+                tabelas.SPED_CMP_D[r][f] = std::move(descricao);
+                tabelas.SPED_CMP_T[r][f] = partes[4];
+                tabelas.SPED_CMP_B[r][f] = partes[5];
+                ++f;
+            }
+        }
+        Avanca(progresso, static_cast<int>(i) + 1, maxCampos);
+    }
+    if (excessoCampos) {
+        resultado.avisos.push_back("O arquivo de layout \"" + nomeCampos +
+                                   "\" tem registro com mais de 90 campos; só os 90 primeiros "
+                                   "campos de cada registro foram carregados.");
+    }
+    return resultado;
+}
+
+ResultadoCargaLayout CarregaLayoutDaChave(TabelasLayout& tabelas, const std::string& diretorio,
+                                          std::string_view chave,
+                                          const ProgressoCargaLayout& progresso) {
+    const std::string nomeRegistros = NomeArquivoRegistros(chave);
+    const std::string nomeCampos = NomeArquivoCampos(chave);
+    const std::string registros = LeArquivoSeExistir(diretorio + nomeRegistros).value_or("");
+    const std::string campos = LeArquivoSeExistir(diretorio + nomeCampos).value_or("");
+    return CarregaLayoutDeTextos(tabelas, registros, campos, nomeRegistros, nomeCampos, progresso);
+}
+
+bool ExisteArquivoLayout(const std::string& diretorio) {
+    return !ArquivosDeLayout(diretorio).empty();
+}
+
+ListaTextos ListaLayoutsLocais(const std::string& diretorio) {
+    ListaTextos chaves;
+    for (const std::string& nome : ArquivosDeLayout(diretorio)) {
+        if (nome.find(SUFIXO_CAMPOS) == std::string::npos) {
+            continue;
+        }
+        const std::size_t inicio = PREFIXO_LAYOUT.size();
+        const std::size_t fim = nome.find(SUFIXO_CAMPOS, inicio);
+        chaves.push_back(fim == std::string::npos ? nome.substr(inicio)
+                                                  : nome.substr(inicio, fim - inicio));
+    }
+    return chaves;
+}
+
+std::optional<ListaTextos> LeListaLayouts(const std::string& diretorio) {
+    auto conteudo = LeArquivoSeExistir(diretorio + std::string(ARQUIVO_LISTA_LAYOUTS));
+    if (!conteudo) {
+        return std::nullopt;
+    }
+    return DivideLinhas(*conteudo);
+}
+
+bool EhListaLayouts(const ListaTextos& linhas) {
+    return !linhas.empty() && linhas.front().find("sped_") != std::string::npos;
+}
+
+} // namespace tabulon
