@@ -2,10 +2,15 @@
 
 #include "app/erros.h"
 
+#include <algorithm>
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +41,46 @@ private:
 
 } // namespace
 
+constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+
+void ArquivoDados::Reserva(std::size_t capacidade) {
+    if (capacidade >= kPaginaGrande) {
+        const std::size_t tamanho = (capacidade + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+        void* p =
+            ::mmap(nullptr, tamanho, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            ::madvise(p, tamanho, MADV_HUGEPAGE);
+            dados_ = static_cast<char*>(p);
+            capacidade_ = tamanho;
+            mapeado_ = true;
+            return;
+        }
+    }
+    dados_ = new (std::nothrow) char[capacidade];
+    if (dados_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    capacidade_ = capacidade;
+    mapeado_ = false;
+}
+
+void ArquivoDados::Libera() noexcept {
+    if (dados_ == nullptr) {
+        return;
+    }
+    if (mapeado_) {
+        ::munmap(dados_, capacidade_);
+    } else {
+        delete[] dados_;
+    }
+    dados_ = nullptr;
+    capacidade_ = 0;
+}
+
+ArquivoDados::~ArquivoDados() {
+    Libera();
+}
+
 std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho) {
     Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -50,26 +95,28 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho)
     }
     auto arquivo = std::shared_ptr<ArquivoDados>(new ArquivoDados());
     arquivo->nome_ = caminho;
-    // The size may change while we read (a file still being written): read until EOF, growing
-    // the buffer when needed, and keep what was actually read.
-    std::size_t capacidade = static_cast<std::size_t>(info.st_size) + 1;
-    std::unique_ptr<char[]> dados(new (std::nothrow) char[capacidade]);
-    if (!dados) {
+    try {
+        arquivo->Reserva(static_cast<std::size_t>(info.st_size) + 1);
+    } catch (const std::bad_alloc&) {
         FalhaLeitura(caminho, ENOMEM);
     }
+    // The size may change while we read (a file still being written): read until EOF, growing
+    // the buffer when needed, and keep what was actually read.
     std::size_t lidos = 0;
     for (;;) {
-        if (lidos == capacidade) {
-            const std::size_t nova = capacidade * 2;
-            std::unique_ptr<char[]> maior(new (std::nothrow) char[nova]);
-            if (!maior) {
+        if (lidos == arquivo->capacidade_) {
+            ArquivoDados maior;
+            try {
+                maior.Reserva(arquivo->capacidade_ * 2);
+            } catch (const std::bad_alloc&) {
                 FalhaLeitura(caminho, ENOMEM);
             }
-            std::memcpy(maior.get(), dados.get(), lidos);
-            dados = std::move(maior);
-            capacidade = nova;
+            std::memcpy(maior.dados_, arquivo->dados_, lidos);
+            std::swap(arquivo->dados_, maior.dados_);
+            std::swap(arquivo->capacidade_, maior.capacidade_);
+            std::swap(arquivo->mapeado_, maior.mapeado_);
         }
-        const ssize_t n = ::read(fd.get(), dados.get() + lidos, capacidade - lidos);
+        const ssize_t n = ::read(fd.get(), arquivo->dados_ + lidos, arquivo->capacidade_ - lidos);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -81,7 +128,6 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho)
         }
         lidos += static_cast<std::size_t>(n);
     }
-    arquivo->dados_ = std::move(dados);
     arquivo->tamanho_ = lidos;
     return arquivo;
 }
@@ -89,44 +135,60 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho)
 std::shared_ptr<const ArquivoDados> ArquivoDados::DeTexto(std::string_view bytes,
                                                           std::string nome) {
     auto arquivo = std::shared_ptr<ArquivoDados>(new ArquivoDados());
-    arquivo->dados_.reset(new char[bytes.size() + 1]);
-    std::memcpy(arquivo->dados_.get(), bytes.data(), bytes.size());
+    arquivo->Reserva(bytes.size() + 1);
+    std::memcpy(arquivo->dados_, bytes.data(), bytes.size());
     arquivo->tamanho_ = bytes.size();
     arquivo->nome_ = std::move(nome);
     return arquivo;
 }
 
+namespace {
+
+// The first CR or LF in [p, fim), or fim.
+const char* ProcuraFimDeLinha(const char* p, const char* fim) noexcept {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (fim - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int achados =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (achados != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(achados));
+        }
+        p += 16;
+    }
+#endif
+    while (p < fim && *p != '\n' && *p != '\r') {
+        ++p;
+    }
+    return p;
+}
+
+} // namespace
+
 LeitorLinhas::LeitorLinhas(std::string_view bytes) noexcept
-    : base_(bytes.data()), pos_(bytes.data()), fim_(bytes.data() + bytes.size()),
-      proximoLf_(nullptr), proximoCr_(nullptr) {}
+    : base_(bytes.data()), pos_(bytes.data()), fim_(bytes.data() + bytes.size()) {}
+
+LeitorLinhas::LeitorLinhas(std::string_view bytes, std::size_t inicio) noexcept
+    : LeitorLinhas(bytes) {
+    pos_ = base_ + std::min(inicio, bytes.size());
+}
 
 bool LeitorLinhas::Proxima(std::string_view& linha, std::size_t& inicio) noexcept {
     if (pos_ >= fim_) {
         return false;
     }
-    // The next LF and the next CR are remembered, so that a file with only one kind of line
-    // end is not searched again and again for the other kind.
-    if (proximoLf_ == nullptr || proximoLf_ < pos_) {
-        const void* p = std::memchr(pos_, '\n', static_cast<std::size_t>(fim_ - pos_));
-        proximoLf_ = p ? static_cast<const char*>(p) : fim_;
-    }
-    if (proximoCr_ == nullptr || proximoCr_ < pos_) {
-        // A CR matters only before the next LF (or right before it, as in CR LF).
-        const void* p = std::memchr(pos_, '\r', static_cast<std::size_t>(proximoLf_ - pos_));
-        proximoCr_ = p ? static_cast<const char*>(p) : proximoLf_;
-    }
-    const char* fimLinha;
-    const char* seguinte;
-    if (proximoCr_ < proximoLf_ && *proximoCr_ == '\r') {
-        fimLinha = proximoCr_;
-        seguinte = (proximoCr_ + 1 == proximoLf_) ? proximoLf_ + 1 : proximoCr_ + 1;
-    } else {
-        fimLinha = proximoLf_;
-        seguinte = proximoLf_ == fim_ ? fim_ : proximoLf_ + 1;
-    }
+    const char* fimLinha = ProcuraFimDeLinha(pos_, fim_);
     inicio = static_cast<std::size_t>(pos_ - base_);
     linha = std::string_view(pos_, static_cast<std::size_t>(fimLinha - pos_));
-    pos_ = seguinte;
+    if (fimLinha == fim_) {
+        pos_ = fim_;
+    } else if (*fimLinha == '\r' && fimLinha + 1 < fim_ && fimLinha[1] == '\n') {
+        pos_ = fimLinha + 2;
+    } else {
+        pos_ = fimLinha + 1;
+    }
     return true;
 }
 

@@ -20,20 +20,35 @@ public:
     static std::shared_ptr<const ArquivoDados> DeTexto(std::string_view bytes,
                                                        std::string nome = {});
 
-    std::string_view Bytes() const noexcept { return {dados_.get(), tamanho_}; }
+    ~ArquivoDados();
+    ArquivoDados(const ArquivoDados&) = delete;
+    ArquivoDados& operator=(const ArquivoDados&) = delete;
+
+    std::string_view Bytes() const noexcept { return {dados_, tamanho_}; }
     const std::string& Nome() const noexcept { return nome_; }
 
 private:
-    std::unique_ptr<char[]> dados_;
+    ArquivoDados() = default;
+    // Room for `capacidade` bytes; large buffers ask for huge pages, which makes reading and
+    // walking a big file many times cheaper than with small pages.
+    void Reserva(std::size_t capacidade);
+    void Libera() noexcept;
+
+    char* dados_ = nullptr;
+    std::size_t capacidade_ = 0;
+    bool mapeado_ = false;
     std::size_t tamanho_ = 0;
     std::string nome_;
 };
 
 // Walks the lines of a buffer: a line ends at CR, LF or CR LF, and a line end at the very end
-// adds no empty line. Linear in the size of the buffer whatever the line ends are.
+// adds no empty line. One pass over the bytes, whatever the line ends are.
 class LeitorLinhas {
 public:
     explicit LeitorLinhas(std::string_view bytes) noexcept;
+    // Starts at `inicio`, which must be the first byte of a line; offsets still count from the
+    // start of `bytes`.
+    LeitorLinhas(std::string_view bytes, std::size_t inicio) noexcept;
     // Gives the next line (without its line end) and its offset; false at the end.
     bool Proxima(std::string_view& linha, std::size_t& inicio) noexcept;
 
@@ -41,8 +56,6 @@ private:
     const char* base_;
     const char* pos_;
     const char* fim_;
-    const char* proximoLf_;
-    const char* proximoCr_;
 };
 
 // Number of lines by the rule of LeitorLinhas.

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace tabulon {
 
@@ -17,22 +19,61 @@ std::string Decimal(std::uint64_t n) {
 
 } // namespace
 
-std::string_view CampoDaLinha(std::string_view linha, char delimitador, int indice) noexcept {
+bool LocalizaCampo(std::string_view linha, char delimitador, int indice,
+                   std::string_view& campo) noexcept {
+    campo = {};
     if (indice < 0) {
-        return {};
+        return false;
     }
     const char* p = linha.data();
     const char* fim = p + linha.size();
     for (int i = 0; i < indice; ++i) {
         const void* d = std::memchr(p, delimitador, static_cast<std::size_t>(fim - p));
         if (d == nullptr) {
-            return {};
+            return false;
         }
         p = static_cast<const char*>(d) + 1;
     }
+    // Explode drops only an empty piece after the last delimiter: what follows the indice-th
+    // delimiter is a field unless it is that empty piece.
+    if (p == fim) {
+        return false;
+    }
     const void* d = std::memchr(p, delimitador, static_cast<std::size_t>(fim - p));
     const char* fimCampo = d ? static_cast<const char*>(d) : fim;
-    return std::string_view(p, static_cast<std::size_t>(fimCampo - p));
+    campo = std::string_view(p, static_cast<std::size_t>(fimCampo - p));
+    return true;
+}
+
+namespace {
+constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+} // namespace
+
+void* AlocaSegmento(std::size_t bytes) {
+    if (bytes >= kPaginaGrande && bytes % kPaginaGrande == 0) {
+        void* p =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+        return p;
+    }
+    return ::operator new(bytes);
+}
+
+void LiberaSegmento(void* p, std::size_t bytes) noexcept {
+    if (bytes >= kPaginaGrande && bytes % kPaginaGrande == 0) {
+        ::munmap(p, bytes);
+    } else {
+        ::operator delete(p);
+    }
+}
+
+std::string_view CampoDaLinha(std::string_view linha, char delimitador, int indice) noexcept {
+    std::string_view campo;
+    LocalizaCampo(linha, delimitador, indice, campo);
+    return campo;
 }
 
 StringGrid::StringGrid(int colunas, int linhas) : colunas_(colunas < 0 ? 0 : colunas) {
@@ -219,6 +260,16 @@ std::string_view StringGrid::LinhaArquivo(int row) const {
     return arquivo_->Bytes().substr(l.pos, l.tamanho);
 }
 
+bool StringGrid::CampoArquivo(int col, int row, std::string_view& campo) const {
+    if (col <= 0 || col >= colunas_ || !EhLinhaArquivo(row)) {
+        return false;
+    }
+    const Linha& l = linhas_[static_cast<std::size_t>(row)];
+    campo = CampoDaLinha(arquivo_->Bytes().substr(l.pos, l.tamanho), delimitador_,
+                         col - 1 + camposIgnorados_);
+    return true;
+}
+
 bool StringGrid::EhLinhaArquivo(int row) const {
     return row >= 0 && row < RowCount() &&
            linhas_[static_cast<std::size_t>(row)].tipo == static_cast<std::uint64_t>(Tipo::Arquivo);
@@ -237,6 +288,24 @@ void StringGrid::DefineMarcaArquivo(int row, bool marcada) {
         linhas_[static_cast<std::size_t>(row)].marcada = marcada;
         ++versao_;
     }
+}
+
+bool StringGrid::Marcada(int row) const {
+    if (row < 0 || row >= RowCount() || colunas_ == 0) {
+        return false;
+    }
+    const Linha& l = linhas_[static_cast<std::size_t>(row)];
+    switch (static_cast<Tipo>(l.tipo)) {
+    case Tipo::Vazia:
+        return false;
+    case Tipo::Arquivo:
+        return l.marcada;
+    case Tipo::Explicita: {
+        const auto& celulas = explicitas_[l.pos];
+        return !celulas.empty() && !celulas[0].empty() && celulas[0][0] == '[';
+    }
+    }
+    return false;
 }
 
 std::size_t StringGrid::MemoriaUsada() const noexcept {

@@ -13,40 +13,65 @@
 
 #include "app/arquivo_dados.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tabulon {
 
-// A vector that grows in fixed blocks, so that growing it never copies the whole array and
-// never needs twice its memory at once.
-template <class T, unsigned BitsBloco = 12>
+// Memory for large blocks: huge pages where the system has them.
+void* AlocaSegmento(std::size_t bytes);
+void LiberaSegmento(void* p, std::size_t bytes) noexcept;
+
+// A vector that grows in segments of doubling size, so that growing it never copies what it
+// holds nor needs twice its memory at once. Large segments ask for huge pages.
+template <class T>
 class VetorEmBlocos {
 public:
-    static constexpr std::size_t TamanhoBloco = std::size_t{1} << BitsBloco;
+    VetorEmBlocos() = default;
+    VetorEmBlocos(const VetorEmBlocos&) = delete;
+    VetorEmBlocos& operator=(const VetorEmBlocos&) = delete;
+    VetorEmBlocos(VetorEmBlocos&& outro) noexcept
+        : segmentos_(std::move(outro.segmentos_)), n_(std::exchange(outro.n_, 0)) {
+        outro.segmentos_.clear();
+    }
+    VetorEmBlocos& operator=(VetorEmBlocos&& outro) noexcept {
+        if (this != &outro) {
+            clear();
+            segmentos_ = std::move(outro.segmentos_);
+            outro.segmentos_.clear();
+            n_ = std::exchange(outro.n_, 0);
+        }
+        return *this;
+    }
+    ~VetorEmBlocos() { clear(); }
 
     std::size_t size() const noexcept { return n_; }
-    T& operator[](std::size_t i) noexcept { return blocos_[i >> BitsBloco][i & Mascara]; }
-    const T& operator[](std::size_t i) const noexcept {
-        return blocos_[i >> BitsBloco][i & Mascara];
-    }
+    T& operator[](std::size_t i) noexcept { return *Endereco(i); }
+    const T& operator[](std::size_t i) const noexcept { return *Endereco(i); }
+
     void push_back(const T& valor) {
-        if ((n_ >> BitsBloco) == blocos_.size()) {
-            blocos_.push_back(std::make_unique_for_overwrite<T[]>(TamanhoBloco));
+        const std::size_t segmento = Segmento(n_);
+        if (segmento == segmentos_.size()) {
+            segmentos_.push_back(static_cast<T*>(AlocaSegmento(TamanhoBytes(segmento))));
         }
-        (*this)[n_++] = valor;
+        *Endereco(n_) = valor;
+        ++n_;
     }
     void resize(std::size_t n, const T& valor = T{}) {
         while (n_ < n) {
             push_back(valor);
         }
         n_ = n;
-        const std::size_t blocosUsados = (n_ + TamanhoBloco - 1) >> BitsBloco;
-        if (blocos_.size() > blocosUsados + 1) {
-            blocos_.resize(blocosUsados + 1); // keep one spare block against churn
+        // Keep the segments in use and one spare against growing and shrinking in turn.
+        const std::size_t usados = n_ == 0 ? 0 : Segmento(n_ - 1) + 1;
+        while (segmentos_.size() > usados + 1) {
+            LiberaSegmento(segmentos_.back(), TamanhoBytes(segmentos_.size() - 1));
+            segmentos_.pop_back();
         }
     }
     void erase(std::size_t i) {
@@ -56,16 +81,34 @@ public:
         resize(n_ - 1);
     }
     void clear() {
-        blocos_.clear();
+        for (std::size_t s = 0; s < segmentos_.size(); ++s) {
+            LiberaSegmento(segmentos_[s], TamanhoBytes(s));
+        }
+        segmentos_.clear();
         n_ = 0;
     }
     std::size_t MemoriaUsada() const noexcept {
-        return blocos_.size() * TamanhoBloco * sizeof(T) + blocos_.capacity() * sizeof(void*);
+        std::size_t total = segmentos_.capacity() * sizeof(T*);
+        for (std::size_t s = 0; s < segmentos_.size(); ++s) {
+            total += TamanhoBytes(s);
+        }
+        return total;
     }
 
 private:
-    static constexpr std::size_t Mascara = TamanhoBloco - 1;
-    std::vector<std::unique_ptr<T[]>> blocos_;
+    static constexpr unsigned kBitsPrimeiro = 10; // the first segment holds 1024 entries
+    static std::size_t Segmento(std::size_t i) noexcept {
+        return static_cast<std::size_t>(std::bit_width((i >> kBitsPrimeiro) + 1)) - 1;
+    }
+    static std::size_t TamanhoBytes(std::size_t segmento) noexcept {
+        return (std::size_t{1} << (kBitsPrimeiro + segmento)) * sizeof(T);
+    }
+    T* Endereco(std::size_t i) const noexcept {
+        const std::size_t s = Segmento(i);
+        return segmentos_[s] + (i - (((std::size_t{1} << s) - 1) << kBitsPrimeiro));
+    }
+
+    std::vector<T*> segmentos_;
     std::size_t n_ = 0;
 };
 
@@ -91,15 +134,23 @@ public:
     // from an earlier source become explicit rows first (after a reset there are none or one).
     void DefineFonte(std::shared_ptr<const ArquivoDados> arquivo, char delimitador,
                      int camposIgnorados);
+    // Lets go of the data file's buffer (file rows left become explicit rows first).
+    void LiberaFonte() { DefineFonte(nullptr, '\0', 0); }
     // Writes a data file line into the last row (its line number in column 0, its fields from
     // column 1 on) and adds a new empty last row, as the loader does for every line.
     void AcrescentaLinhaArquivo(std::uint64_t inicio, std::uint32_t tamanho, std::uint32_t numero);
     // The bytes of the line behind a file row; empty view for other rows.
     std::string_view LinhaArquivo(int row) const;
     bool EhLinhaArquivo(int row) const;
+    // The cell of a file row in a data column as a view into the file's buffer, without a copy;
+    // false for other rows and for column 0.
+    bool CampoArquivo(int col, int row, std::string_view& campo) const;
     std::uint32_t NumeroLinhaArquivo(int row) const;
     bool MarcadaArquivo(int row) const;
     void DefineMarcaArquivo(int row, bool marcada);
+
+    // A row is marked (by the search) when its column 0 begins with "[".
+    bool Marcada(int row) const;
 
     // Changes with every write, so a display can tell whether it must repaint.
     std::uint64_t Versao() const noexcept { return versao_; }
@@ -137,6 +188,9 @@ private:
 // The field with index `indice` (0-based) of `linha` split at `delimitador`, as Explode would
 // give it; empty when the line has no such field.
 std::string_view CampoDaLinha(std::string_view linha, char delimitador, int indice) noexcept;
+// The same, telling whether Explode would give the line such a field at all.
+bool LocalizaCampo(std::string_view linha, char delimitador, int indice,
+                   std::string_view& campo) noexcept;
 
 // Removes `row` from the grid: every later row moves up by one, the row count drops by one.
 void DeleteRow(StringGrid& grid, int row);

@@ -109,3 +109,39 @@ QVariant GradeModelo::headerData(int secao, Qt::Orientation orientacao, int pape
 }
 
 } // namespace tabulon
+
+#include "app/estado.h"
+
+#include <QPainter>
+#include <QTableView>
+
+namespace tabulon {
+
+QColor CorDeTColor(std::uint32_t cor) {
+    return QColor(static_cast<int>(cor & 0xFF), static_cast<int>((cor >> 8) & 0xFF),
+                  static_cast<int>((cor >> 16) & 0xFF));
+}
+
+DelegadoGradeRegistro::DelegadoGradeRegistro(GradeModelo& modelo, QTableView& visao)
+    : QStyledItemDelegate(&visao), modelo_(modelo), visao_(visao) {}
+
+void DelegadoGradeRegistro::paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+                                  const QModelIndex& indice) const {
+    const int row = indice.row() + modelo_.LinhasFixas();
+    if (!modelo_.Grade().Marcada(row)) {
+        QStyledItemDelegate::paint(pintor, opcao, indice);
+        return;
+    }
+    const bool atual =
+        visao_.currentIndex().isValid() && visao_.currentIndex().row() == indice.row();
+    pintor->save();
+    pintor->fillRect(opcao.rect, CorDeTColor(atual ? corLinhaAtualMarcada : clNivelSuperior));
+    pintor->setPen(opcao.palette.color(QPalette::Text));
+    pintor->setFont(opcao.font);
+    const QRect texto = opcao.rect.adjusted(2, 2, -1, -1);
+    pintor->drawText(texto, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     indice.data(Qt::DisplayRole).toString());
+    pintor->restore();
+}
+
+} // namespace tabulon

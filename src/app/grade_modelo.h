@@ -48,3 +48,28 @@ private:
 };
 
 } // namespace tabulon
+
+#include <QStyledItemDelegate>
+
+class QTableView;
+
+namespace tabulon {
+
+// Paints the rows that the search marked: every data cell of a marked row is filled with the
+// marked-row colour (another one for the grid's current row) and its text drawn on it.
+class DelegadoGradeRegistro : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    DelegadoGradeRegistro(GradeModelo& modelo, QTableView& visao);
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+               const QModelIndex& indice) const override;
+
+private:
+    GradeModelo& modelo_;
+    QTableView& visao_;
+};
+
+// A colour given as 0x00BBGGRR.
+QColor CorDeTColor(std::uint32_t cor);
+
+} // namespace tabulon

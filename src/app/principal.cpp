@@ -109,6 +109,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
 
     CriaMenu();
     LigaEventos();
+    LigaEventosRegistros();
     qApp->installEventFilter(this);
 }
 
@@ -249,8 +250,7 @@ void TformPrincipal::CriaAreaRegistros() {
         auto* pl = new QVBoxLayout(pagina);
         pl->setContentsMargins(0, 0, 0, 0);
 
-        grades_[k] = std::make_unique<StringGrid>(5, 2);
-        modelos_[k] = new GradeModelo(*grades_[k], 1, 1, this);
+        modelos_[k] = new GradeModelo(abas_.Grade(i), 1, 1, this);
 
         auto* visao = new QTableView(pagina);
         visao->setObjectName(QStringLiteral("StringGrid%1").arg(i + 1));
@@ -442,17 +442,17 @@ void TformPrincipal::FormShow() {
 
     // 8. No tab hides its marked rows; only the first tab shows.
     estado.TABS_ESCONDE.fill(false);
-    for (int i = 1; i < PageControl1->count(); ++i) {
-        PageControl1->setTabVisible(i, false);
+    sincronizandoAbas_ = true;
+    for (int i = 1; i < NUM_ABAS; ++i) {
+        abas_.Aba(i).visivel = false;
+        DefineAbaVisivel(i, false);
     }
+    abas_.Aba(0).visivel = true;
+    sincronizandoAbas_ = false;
 
     // 9. Every record grid: 500 columns, numbered headers, 90 pixels each.
+    abas_.PreparaGrades();
     for (int i = 0; i < NUM_ABAS; ++i) {
-        StringGrid& grade = Grade(i);
-        grade.SetColCount(NUM_COLUNAS);
-        for (int c = 1; c < NUM_COLUNAS; ++c) {
-            grade.SetCells(c, 0, std::to_string(c));
-        }
         Modelo(i).Sincroniza();
         QHeaderView* cabecalho = StringGrids[static_cast<std::size_t>(i)]->horizontalHeader();
         for (int c = 0; c < cabecalho->count(); ++c) {
@@ -464,9 +464,10 @@ void TformPrincipal::FormShow() {
     estado.INICIO_CAMPOS = checkIgnora1->isChecked() ? 1 : 0;
 
     // 11.
-    PageControl1->setCurrentIndex(0);
+    AtivaAba(0);
     comboColuna->setCurrentIndex(0);
-    PageControl1->setTabText(0, QStringLiteral("Arquivo"));
+    abas_.Aba(0).legenda = "Arquivo";
+    SincronizaAbas();
 
     // 12 to 14.
     PassoPreparaListaAcoes();

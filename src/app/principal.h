@@ -2,6 +2,7 @@
 // start-up sequence run when it is first shown.
 #pragma once
 
+#include "app/abas.h"
 #include "app/estado.h"
 #include "app/grade.h"
 
@@ -101,7 +102,8 @@ public:
     QAction* MenuItem13 = nullptr;
 
     // --- Data behind the grids ------------------------------------------------------------------
-    StringGrid& Grade(int aba) { return *grades_[static_cast<std::size_t>(aba)]; }
+    AbasRegistro& Abas() { return abas_; }
+    StringGrid& Grade(int aba) { return abas_.Grade(aba); }
     GradeModelo& Modelo(int aba) { return *modelos_[static_cast<std::size_t>(aba)]; }
     StringGrid& GradeAcoes() { return *gradeAcoes_; }
     GradeModelo& ModeloAcoes() { return *modeloAcoes_; }
@@ -115,12 +117,36 @@ public:
     // True once the start-up sequence of the first showing has run.
     bool Iniciada() const { return iniciou_; }
 
+    // The data file of the next load (as the open dialog gave it).
+    const QString& ArquivoDados() const { return arquivoDados_; }
+    // Record tabs by page index (0..89): whether the tab shows, its caption on screen, and
+    // bringing it to the front. Hidden tabs are out of the tab bar; the shown ones are always
+    // the first pages, in page order.
+    bool AbaVisivel(int aba) const;
+    QString LegendaAba(int aba) const;
+    void AtivaAba(int aba);
+    // The record tab in front and its grid's current row (grid rows: 1 = first data row).
+    int AbaAtiva() const;
+    int LinhaAtual(int aba) const;
+    void DefineLinhaAtual(int aba, int row);
+
     // --- Handlers --------------------------------------------------------------------------------
     void FormShow();
     void FormResize();
     void FormKeyPress(int tecla);
     void FormKeyDown(int tecla);
     void MenuItem7Click();
+    // Record tabs: loading, presentation, search.
+    void MenuItem2Click();
+    void buttonAtualizaClick();
+    void comboLayoutChange();
+    void comboColunaChange();
+    void checkIgnora1Change();
+    void editRegistroChange();
+    void checkExibeClick();
+    void PageControl1Change();
+    void buttonBuscarClick();
+    void buttonProximoClick();
     // The rule list as a new set of rules: one empty row, the rule string column hidden.
     void InicializaListaAcoes();
 
@@ -147,7 +173,21 @@ private:
     // Appends the local layouts to the catalogue and the drop-down, and selects "Nenhum".
     void PreencheLayoutsLocais();
 
-    std::array<std::unique_ptr<StringGrid>, NUM_ABAS> grades_;
+    void LigaEventosRegistros();
+    void DefineAbaVisivel(int aba, bool visivel);
+    // Brings the tabs, captions, grids and column widths on screen up to the record tab model.
+    void SincronizaAbas();
+    void ReconstroiColunasBusca();
+    void AjustaLargurasLayout(int aba);
+    // One load, from the reset of the view on; false when it asks for a restart.
+    bool CarregaUmaVez();
+
+    friend class ObservadorJanela;
+
+    AbasRegistro abas_;
+    std::array<std::uint32_t, NUM_ABAS> geracaoLarguras_{};
+    bool sincronizandoAbas_ = false;
+    QString arquivoDados_;
     std::array<GradeModelo*, NUM_ABAS> modelos_{};
     std::unique_ptr<StringGrid> gradeAcoes_;
     GradeModelo* modeloAcoes_ = nullptr;

@@ -50,12 +50,13 @@ void TestePrincipal::estadoAposInicializacao() {
     QCOMPARE(w.comboColuna->itemText(500), QStringLiteral("Coluna 500"));
     QCOMPARE(w.comboColuna->currentIndex(), 0);
 
-    QCOMPARE(w.PageControl1->count(), 90);
-    QCOMPARE(w.PageControl1->currentIndex(), 0);
-    QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("Arquivo"));
-    QVERIFY(w.PageControl1->isTabVisible(0));
+    QCOMPARE(w.PageControl1->count(), 1);
+    QCOMPARE(w.AbaAtiva(), 0);
+    QCOMPARE(w.LegendaAba(0), QStringLiteral("Arquivo"));
+    QVERIFY(w.AbaVisivel(0));
     for (int i = 1; i < 90; ++i) {
-        QVERIFY2(!w.PageControl1->isTabVisible(i), qPrintable(QString::number(i)));
+        QVERIFY2(!w.AbaVisivel(i), qPrintable(QString::number(i)));
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("TabSheet%1").arg(i + 1)));
     }
 
     QVERIFY(!w.buttonAtualiza->isEnabled());

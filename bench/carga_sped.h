@@ -1,0 +1,48 @@
+// The core load that the main window runs for a SPED file ("|", "Ignora coluna 1",
+// "Coluna 1"), on state built once, as the window keeps it between loads.
+#pragma once
+
+#include "app/abas.h"
+#include "app/carga.h"
+#include "app/estado.h"
+#include "layouts/cargadados.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace bench {
+
+class CargaSped {
+public:
+    CargaSped()
+        : estado_(std::make_unique<tabulon::EstadoPrograma>()),
+          abas_(std::make_unique<tabulon::AbasRegistro>()) {
+        tabulon::CarregaLayout(estado_->tabelas);
+        abas_->PreparaGrades();
+    }
+
+    void Executa(const std::string& arquivo) {
+        tabulon::ConfiguracaoCarga config;
+        config.arquivo = arquivo;
+        config.delimitador = '|';
+        config.colunaRegistros = 1;
+        config.inicioCampos = 1;
+        tabulon::ObservadorCarga observador;
+        tabulon::ReiniciaVisao(*abas_, *estado_);
+        const auto r = tabulon::CarregaRegistros(*abas_, *estado_, config, observador);
+        if (r.fim != tabulon::FimCarga::Concluida) {
+            std::fprintf(stderr, "a carga não terminou normalmente: %s\n", r.mensagem.c_str());
+            std::exit(1);
+        }
+    }
+
+    tabulon::AbasRegistro& Abas() { return *abas_; }
+
+private:
+    std::unique_ptr<tabulon::EstadoPrograma> estado_;
+    std::unique_ptr<tabulon::AbasRegistro> abas_;
+};
+
+} // namespace bench

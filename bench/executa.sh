@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs the benchmarks on a synthetic SPED Fiscal file of about 1.4 million lines (~190 MB),
+# generated once into bench/dados/. Usage: bench/executa.sh [BUILD_DIR] [LINHAS]
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+LINHAS=${2:-1400000}
+mkdir -p bench/dados
+ARQUIVO=bench/dados/sped_${LINHAS}.txt
+if [ ! -f "$ARQUIVO" ]; then
+    "$BUILD/bench/gera_sped" "$ARQUIVO" "$LINHAS"
+fi
+"$BUILD/bench/bench_carga" "$ARQUIVO"
+echo
+QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_janela" "$ARQUIVO"
