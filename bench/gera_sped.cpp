@@ -145,17 +145,18 @@ int main(int argc, char** argv) {
                             std::to_string(nota) + "|" + Chave(a) + "|" + Data(nota) + "|" +
                             Data(nota + 1) + "|" + Valor(a, 5000) + "|0|0,00|0,00|" +
                             Valor(a, 5000) + "|0|0,00|0,00|0,00|" + Valor(a, 5000) + "|" +
-                            Valor(a, 900) + "|0,00|0,00|0,00|" + Valor(a, 80) + "|" +
-                            Valor(a, 300) + "|0,00|0,00|");
+                            Valor(a, 900) + "|0,00|0,00|0,00|0,00|0,00|0,00|0,00|");
         for (int i = 1; i <= nItens; ++i) {
             const int item = a.Entre(1, itens);
+            // The complementary description is usually empty; the first item of a note
+            // carries one, with its accents.
             e.Linha("C170", std::to_string(i) + "|I" + std::to_string(item) + "|" +
-                                kProdutos[item % 10] + "|" + std::to_string(a.Entre(1, 50)) +
-                                ",000|" + kUnidades[item % 5] + "|" + Valor(a, 900) +
-                                "|0,00|0|000|5102|001|" + Valor(a, 900) + "|18,00|" +
-                                Valor(a, 160) + "|0,00|0,00|0,00|0|50||0,00|0,00|0,00|0,00|01|" +
-                                Valor(a, 900) + "|1,65|||" + Valor(a, 15) + "|01|" + Valor(a, 900) +
-                                "|7,60|||" + Valor(a, 70) + "|1.01.01|");
+                                (i == 1 ? kProdutos[item % 10] : "") + "|" +
+                                std::to_string(a.Entre(1, 50)) + ",000|" + kUnidades[item % 5] +
+                                "|" + Valor(a, 900) + "|0,00|0|000|5102|001|" + Valor(a, 900) +
+                                "|18,00|" + Valor(a, 160) +
+                                "|0,00|0,00|0,00|0|50||0,00|0,00|0,00|0,00|01|0,00|1,65|||0,00|"
+                                "01|0,00|7,60|||0,00||");
         }
         for (int i = 0, n = a.Entre(1, 2); i < n; ++i) {
             e.Linha("C190", "000|" + std::string(i ? "5405" : "5102") + "|18,00|" + Valor(a, 5000) +

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -39,7 +40,16 @@ public:
 
 } // namespace
 
+// Where the run is, on stderr, with the time since the start.
+void Etapa(const char* nome) {
+    static const auto inicio = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "[%6.1f s] %s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+                 nome);
+}
+
 int main(int argc, char** argv) {
+    Etapa("início");
     QApplication aplicacao(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "uso: bench_janela ARQUIVO\n");
@@ -63,11 +73,13 @@ int main(int argc, char** argv) {
     janela.checkIgnora1->setChecked(true);
     janela.comboColuna->setCurrentIndex(1);
 
+    Etapa("janela pronta");
     double nucleo = 0;
     {
         bench::CargaSped carga;
         nucleo = bench::TempoFuncao([&] { carga.Executa(arquivo); });
     }
+    Etapa("carga do núcleo medida");
     const double naJanela = bench::TempoFuncao([&] {
         janela.MenuItem2Click();
         QCoreApplication::processEvents();
@@ -76,6 +88,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mensagem inesperada: %s\n", qPrintable(usuario.mensagens.first()));
         return 1;
     }
+    Etapa("carga pela janela medida");
     // Search a column of the biggest tab, from the first row to the last.
     int maior = 0;
     for (int i = 0; i < NUM_ABAS; ++i) {
@@ -88,6 +101,7 @@ int main(int argc, char** argv) {
     janela.editBusca->setText(QStringLiteral("açúcar"));
     const double busca = bench::TempoFuncao([&] { janela.buttonBuscarClick(); }, 1);
 
+    Etapa("busca medida");
     std::printf("Carga na janela principal (offscreen) de %s\n", arquivo.c_str());
     std::printf("  carga do núcleo ............ %s\n", bench::Segundos(nucleo).c_str());
     std::printf("  carga pela janela .......... %s  -> %.2f x a carga do núcleo (meta: até 2 x)\n",
@@ -97,5 +111,6 @@ int main(int argc, char** argv) {
     std::printf("  pico de memória do processo  %s\n",
                 bench::Megabytes(bench::PicoMemoria()).c_str());
     DefineInteracao(nullptr);
+    Etapa("fim");
     return 0;
 }

@@ -37,9 +37,11 @@ void GradeModelo::Sincroniza() {
         versaoVista_ = grade_.Versao();
         if (primeiraNova > 0 && columnCount() > 0) {
             emit dataChanged(index(0, 0), index(primeiraNova - 1, columnCount() - 1));
+            // Only the row that was last now has its line number. (A header view walks every
+            // section of the range it is told of, so the range is kept to what changed.)
+            emit headerDataChanged(Qt::Vertical, primeiraNova - 1, primeiraNova - 1);
         }
         emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
-        emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
         return;
     }
     beginResetModel();

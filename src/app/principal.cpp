@@ -552,7 +552,9 @@ void TformPrincipal::FormKeyPress(int tecla) {
 }
 
 void TformPrincipal::FormKeyDown(int tecla) {
-    Q_UNUSED(tecla);
+    if (tecla == 114) { // F3
+        buttonProximoClick();
+    }
 }
 
 bool TformPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
