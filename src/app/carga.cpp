@@ -112,6 +112,9 @@ private:
     ResultadoCarga Filtrada();
     ResultadoCarga ArquivoInteiro();
     void AtualizaLegendas();
+    // Writes the header row of tab `aba` for record `codigo` (the header is the same for every
+    // line of one code, so it is written when the code changes).
+    void Titula(int aba, std::string_view codigo);
     bool CabeNaGrade(std::string_view linha, std::size_t numero, ResultadoCarga& resultado);
     bool SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resultado);
 
@@ -150,6 +153,17 @@ bool Carregador::SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resulta
                                                     std::to_string(config_.colunaRegistros) +
                                                     ", que deveria conter o registro.");
     return false;
+}
+
+void Carregador::Titula(int aba, std::string_view codigo) {
+    const int r = LocalizaRegistroSped(estado_.tabelas, codigo);
+    AbaRegistro& dados = abas_.Aba(aba);
+    if (EscreveCabecalho(abas_.Grade(aba), estado_.tabelas, codigo, r, config_.comLayout)) {
+        dados.registroLayout = r;
+        ++dados.geracaoCabecalho;
+    } else {
+        dados.registroLayout = 0;
+    }
 }
 
 void Carregador::AtualizaLegendas() {
@@ -260,14 +274,7 @@ ResultadoCarga Carregador::PorRegistro() {
         const auto a = static_cast<std::size_t>(aba);
         StringGrid& grade = abas_.Grade(aba);
         if (!codigoCabecalho[a] || *codigoCabecalho[a] != codigo) {
-            const int r = LocalizaRegistroSped(estado_.tabelas, codigo);
-            AbaRegistro& dados = abas_.Aba(aba);
-            if (EscreveCabecalho(grade, estado_.tabelas, codigo, r, config_.comLayout)) {
-                dados.registroLayout = r;
-                ++dados.geracaoCabecalho;
-            } else {
-                dados.registroLayout = 0;
-            }
+            Titula(aba, codigo);
             codigoCabecalho[a] = std::string(codigo);
         }
         grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
@@ -320,13 +327,7 @@ ResultadoCarga Carregador::Filtrada() {
         }
     }
 
-    const int r = LocalizaRegistroSped(estado_.tabelas, config_.filtro);
-    if (EscreveCabecalho(grade, estado_.tabelas, config_.filtro, r, config_.comLayout)) {
-        primeira.registroLayout = r;
-        ++primeira.geracaoCabecalho;
-    } else {
-        primeira.registroLayout = 0;
-    }
+    Titula(0, config_.filtro);
 
     estado_.EM_EXECUCAO = true;
     Laco laco(estado_, observador_, config_, total_, inicio_);

@@ -295,6 +295,10 @@ void TesteRegistros::dicasDeBloco() {
     const QString arquivo = Grava(*t.temporario, "sped.txt", "|C001|0|\r\n|X990|2|\r\n");
     ConfiguraSped(w);
     Abre(w, usuario, arquivo);
+    QCOMPARE(Celula(w, 0, 1, 0), QStringLiteral("[1] REG"));
+    QCOMPARE(Celula(w, 0, 2, 0), QStringLiteral("[2] IND_MOV"));
+    QCOMPARE(Celula(w, 1, 2, 0), QStringLiteral("[2] QTD_LIN_X"));
+    QCOMPARE(Celula(w, 1, 3, 0), QString());
     QCOMPARE(Dica(w, 0, 2),
              QStringLiteral("Coluna: 2\nRegistro: C001 - ABERTURA DO BLOCO C\nCampo: IND_MOV - "
                             "Indicador de movimento:"));
