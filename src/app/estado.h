@@ -1,8 +1,9 @@
-// The process-wide state of the program. The program keeps one instance (ESTADO) for its whole
-// run; windows are given it, and tests build their own.
+// The process-wide state of the program. The program keeps one instance for its whole run
+// (made in main); windows are given it, and tests build their own.
 #pragma once
 
 #include "layouts/tabelas.h"
+#include "rules/regras.h"
 
 #include <array>
 #include <cstdint>
@@ -31,10 +32,8 @@ struct EstadoPrograma {
     std::array<std::int32_t, NUM_ABAS + 1> REGS_BLOCOS{}; // per tab: lines loaded
     std::int32_t INICIO_CAMPOS = 0; // leading fields skipped: 1 with "Ignora coluna 1"
 
-    // Rule vocabularies.
-    std::array<std::string, 6> OPCCONDICAO;
-    std::array<std::string, 3> OPCCONECTOR;
-    std::array<std::string, 10> OPCACAO;
+    // Rule vocabularies: OPCCONDICAO, OPCCONECTOR, OPCACAO.
+    Vocabularios vocabularios;
 
     TabelasLayout tabelas;
     CatalogoLayouts catalogo;

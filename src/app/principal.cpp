@@ -110,6 +110,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     CriaMenu();
     LigaEventos();
     LigaEventosRegistros();
+    LigaEventosAcoes();
     qApp->installEventFilter(this);
 }
 
@@ -480,7 +481,7 @@ void TformPrincipal::PassoCarregaLayoutEmbutido() {
 }
 
 void TformPrincipal::PassoPreencheVocabularios() {
-    // The rule vocabularies are not in the program yet.
+    PreencheVocabularios(estado.vocabularios);
 }
 
 void TformPrincipal::PassoPreparaListaAcoes() {

@@ -147,6 +147,17 @@ public:
     void PageControl1Change();
     void buttonBuscarClick();
     void buttonProximoClick();
+    // Rule list.
+    void Button1Click();
+    void Button2Click();
+    void gridAcoesDblClick();
+    void gridAcoesKeyDown(int tecla);
+    void MenuItem3Click();
+    void MenuItem5Click();
+    void MenuItem9Click();
+    void buttonExecutarClick();
+    // The rule list's current row (0 when it has none).
+    int LinhaAtualAcoes() const;
     // The rule list as a new set of rules: one empty row, the rule string column hidden.
     void InicializaListaAcoes();
 
@@ -174,6 +185,9 @@ private:
     void PreencheLayoutsLocais();
 
     void LigaEventosRegistros();
+    void LigaEventosAcoes();
+    // Opens the rule editor: Tag 0 = new rule, 1 = edit the current one.
+    void AbreEditorAcao(int tag);
     void DefineAbaVisivel(int aba, bool visivel);
     // Brings the tabs, captions, grids and column widths on screen up to the record tab model.
     void SincronizaAbas();

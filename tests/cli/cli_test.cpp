@@ -1,5 +1,7 @@
+#include "app/arquivos.h"
 #include "cli/cli.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -41,6 +43,47 @@ TEST(Cli, ArgumentosInvalidosSaoUsoIncorreto) {
         EXPECT_NE(r.erros.find("tabulon-cli --help"), std::string::npos) << r.erros;
     }
     EXPECT_NE(Roda({"--nada"}).erros.find("Argumento desconhecido: \"--nada\""), std::string::npos);
+}
+
+class CliTraduzir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        caminho = (std::filesystem::temp_directory_path() / "tabulon_cli_regras.aud").string();
+    }
+    void TearDown() override { std::filesystem::remove(caminho); }
+    std::string caminho;
+};
+
+TEST_F(CliTraduzir, UmaFrasePorAcao) {
+    GravaArquivoAtomico(caminho,
+                        "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;-"
+                        "1;-1;-1;0;0;0;0;2;;\r\n\r\n0;-1;-1;-1;-1;0;-1;-1;-1;-1;;;;;;0;-1;-1;-1;;0;"
+                        "-1;-1;-1;-1;;;;;;0;-1;-1;-1;-1;0;0;0;0;2;;\r\n");
+    const Resultado r = Roda({"traduzir", caminho});
+    EXPECT_EQ(r.codigo, kSucesso);
+    EXPECT_EQ(r.saida, "[(se \"Coluna 1\" for igual a \"9999\")] então [(Escrever o total de "
+                       "linhas do arquivo na \"Coluna 2\")] - Resultados de operações com 2 "
+                       "decimais.\n[] então [(Copiar o conteúdo da coluna na \"Coluna 1\")] - "
+                       "Resultados de operações com 2 decimais.\n");
+    EXPECT_EQ(r.erros, "");
+}
+
+TEST_F(CliTraduzir, LinhaQueNaoEAcao) {
+    GravaArquivoAtomico(caminho, "isto não é uma ação\r\n0;-1;-1;-1;-1;0;-1;-1;-1;-1;;;;;;0;-1;-1;"
+                                 "-1;;2;-1;-1;-1;-1;;;;;;0;-1;-1;-1;-1;0;0;0;0;;\r\n");
+    const Resultado r = Roda({"traduzir", caminho});
+    EXPECT_EQ(r.codigo, kFalha);
+    EXPECT_EQ(r.saida, "[] então [(Apagar o conteúdo na \"Coluna 1\")]\n");
+    EXPECT_NE(r.erros.find(caminho + ", linha 1: não é uma ação."), std::string::npos) << r.erros;
+}
+
+TEST_F(CliTraduzir, ArquivoAusenteOuArgumentosErrados) {
+    const Resultado ausente = Roda({"traduzir", "/nao/existe.aud"});
+    EXPECT_EQ(ausente.codigo, kFalha);
+    EXPECT_NE(ausente.erros.find("Não foi possível ler o arquivo \"/nao/existe.aud\""),
+              std::string::npos);
+    EXPECT_EQ(Roda({"traduzir"}).codigo, kUsoIncorreto);
+    EXPECT_EQ(Roda({"traduzir", "a.aud", "b.aud"}).codigo, kUsoIncorreto);
 }
 
 } // namespace
