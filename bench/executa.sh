@@ -13,3 +13,5 @@ fi
 "$BUILD/bench/bench_carga" "$ARQUIVO"
 echo
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_janela" "$ARQUIVO"
+echo
+"$BUILD/bench/bench_ajuste" "$ARQUIVO" bench

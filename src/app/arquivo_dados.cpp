@@ -192,6 +192,77 @@ bool LeitorLinhas::Proxima(std::string_view& linha, std::size_t& inicio) noexcep
     return true;
 }
 
+LeitorEmBlocos::LeitorEmBlocos(const std::string& caminho, std::size_t tamanhoBloco)
+    : caminho_(caminho), buffer_(new char[tamanhoBloco]), capacidade_(tamanhoBloco) {
+    fd_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        FalhaLeitura(caminho, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int codigo = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd_);
+        fd_ = -1;
+        FalhaLeitura(caminho, codigo);
+    }
+}
+
+LeitorEmBlocos::~LeitorEmBlocos() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool LeitorEmBlocos::Proximo(std::string_view& bloco) {
+    // What the last block left (a line not yet ended) moves to the front.
+    std::memmove(buffer_.get(), buffer_.get() + inicio_, fim_ - inicio_);
+    fim_ -= inicio_;
+    inicio_ = 0;
+    for (;;) {
+        if (!fimDoArquivo_ && fim_ < capacidade_) {
+            const ssize_t n = ::read(fd_, buffer_.get() + fim_, capacidade_ - fim_);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                FalhaLeitura(caminho_, errno);
+            }
+            fimDoArquivo_ = n == 0;
+            fim_ += static_cast<std::size_t>(n);
+        }
+        if (fimDoArquivo_) {
+            if (fim_ == 0) {
+                return false;
+            }
+            bloco = std::string_view(buffer_.get(), fim_);
+            inicio_ = fim_;
+            return true;
+        }
+        // Up to the last LF; without one, up to the last CR that is not the last byte read (a
+        // CR at the very end may be the first half of a CR LF).
+        std::size_t corte = 0;
+        if (const void* lf = ::memrchr(buffer_.get(), '\n', fim_)) {
+            corte = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.get()) + 1;
+        } else if (fim_ > 1) {
+            if (const void* cr = ::memrchr(buffer_.get(), '\r', fim_ - 1)) {
+                corte = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.get()) + 1;
+            }
+        }
+        if (corte > 0) {
+            bloco = std::string_view(buffer_.get(), corte);
+            inicio_ = corte;
+            return true;
+        }
+        if (fim_ == capacidade_) {
+            // A line longer than the buffer: make room for it.
+            std::unique_ptr<char[]> maior(new char[capacidade_ * 2]);
+            std::memcpy(maior.get(), buffer_.get(), fim_);
+            buffer_ = std::move(maior);
+            capacidade_ *= 2;
+        }
+    }
+}
+
 std::size_t ContaLinhas(std::string_view bytes) noexcept {
     LeitorLinhas leitor(bytes);
     std::string_view linha;

@@ -51,11 +51,36 @@ public:
     LeitorLinhas(std::string_view bytes, std::size_t inicio) noexcept;
     // Gives the next line (without its line end) and its offset; false at the end.
     bool Proxima(std::string_view& linha, std::size_t& inicio) noexcept;
+    // Offset of the next line (after the line end of the one last given).
+    std::size_t Posicao() const noexcept { return static_cast<std::size_t>(pos_ - base_); }
 
 private:
     const char* base_;
     const char* pos_;
     const char* fim_;
+};
+
+// Reads a file in blocks of whole lines, for work that goes over a file without keeping it
+// (each block ends right after a line end, or at the end of the file).
+class LeitorEmBlocos {
+public:
+    // Throws ErroArquivo with a Portuguese message when the file cannot be opened.
+    explicit LeitorEmBlocos(const std::string& caminho, std::size_t tamanhoBloco = 4u << 20);
+    ~LeitorEmBlocos();
+    LeitorEmBlocos(const LeitorEmBlocos&) = delete;
+    LeitorEmBlocos& operator=(const LeitorEmBlocos&) = delete;
+
+    // The next block; false at the end of the file. The view lasts until the next call.
+    bool Proximo(std::string_view& bloco);
+
+private:
+    std::string caminho_;
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacidade_;
+    std::size_t inicio_ = 0; // what the last block did not take starts here
+    std::size_t fim_ = 0;
+    bool fimDoArquivo_ = false;
 };
 
 // Number of lines by the rule of LeitorLinhas.

@@ -2,6 +2,7 @@
 
 #include "app/erros.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -121,20 +122,23 @@ void GravadorAtomico::Falha(int codigo) {
                       "\": " + DescreveErroSistema(codigo) + ".");
 }
 
-void GravadorAtomico::Esvazia() {
-    const char* p = buffer_.data();
-    std::size_t resta = buffer_.size();
-    while (resta > 0) {
-        const ssize_t n = ::write(fd_, p, resta);
+void GravadorAtomico::EscreveDireto(std::string_view bytes) {
+    // In pieces: one huge write() is much slower than the same bytes in writes of a megabyte.
+    while (!bytes.empty()) {
+        const std::size_t pedaco = std::min(bytes.size(), kTamanhoBuffer);
+        const ssize_t n = ::write(fd_, bytes.data(), pedaco);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             Falha(errno);
         }
-        p += n;
-        resta -= static_cast<std::size_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+void GravadorAtomico::Esvazia() {
+    EscreveDireto(buffer_);
     buffer_.clear();
 }
 
@@ -145,12 +149,53 @@ void GravadorAtomico::Escreve(std::string_view bytes) {
     if (buffer_.size() + bytes.size() > kTamanhoBuffer) {
         Esvazia();
         if (bytes.size() >= kTamanhoBuffer) {
-            buffer_.assign(bytes);
-            Esvazia();
+            EscreveDireto(bytes);
             return;
         }
     }
     buffer_.append(bytes);
+}
+
+void GravadorAtomico::CopiaDe(int origem, std::uint64_t inicio, std::uint64_t tamanho) {
+    if (fd_ < 0) {
+        Falha(EBADF);
+    }
+    Esvazia();
+    auto posicao = static_cast<off_t>(inicio);
+    bool noNucleo = true;
+    char pedaco[1 << 16];
+    while (tamanho > 0) {
+        ssize_t n;
+        if (noNucleo) {
+            n = ::copy_file_range(
+                origem, &posicao, fd_, nullptr,
+                static_cast<std::size_t>(std::min<std::uint64_t>(tamanho, 1u << 30)), 0);
+            if (n < 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                noNucleo = false; // this pair of files cannot: copy through memory
+                continue;
+            }
+        } else {
+            n = ::pread(origem, pedaco,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(tamanho, sizeof pedaco)),
+                        posicao);
+            if (n > 0) {
+                EscreveDireto(std::string_view(pedaco, static_cast<std::size_t>(n)));
+                posicao += n;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Falha(errno);
+        }
+        if (n == 0) {
+            throw ErroArquivo("O arquivo de origem mudou enquanto era copiado para \"" + destino_ +
+                              "\".");
+        }
+        tamanho -= static_cast<std::uint64_t>(n);
+    }
 }
 
 void GravadorAtomico::Conclui() {

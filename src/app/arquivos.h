@@ -3,6 +3,7 @@
 // everything has been written.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,15 @@ public:
     GravadorAtomico& operator=(const GravadorAtomico&) = delete;
 
     void Escreve(std::string_view bytes);
+    // Copies `tamanho` bytes of the open file `origem` from offset `inicio`, inside the kernel
+    // where it can. A short source throws ErroArquivo.
+    void CopiaDe(int origem, std::uint64_t inicio, std::uint64_t tamanho);
     void Conclui();
     const std::string& Destino() const { return destino_; }
 
 private:
     void Esvazia();
+    void EscreveDireto(std::string_view bytes);
     [[noreturn]] void Falha(int codigo);
 
     std::string destino_;

@@ -24,6 +24,13 @@ std::string DescreveErroSistema(int codigo) {
         return "nome de arquivo longo demais";
     case ENOMEM:
         return "memória insuficiente";
+    case EIO:
+        return "erro de leitura ou gravação no disco";
+    case EEXIST:
+        return "o arquivo já existe";
+    case EMFILE:
+    case ENFILE:
+        return "arquivos abertos demais";
     default:
         return std::strerror(codigo);
     }

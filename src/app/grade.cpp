@@ -19,32 +19,6 @@ std::string Decimal(std::uint64_t n) {
 
 } // namespace
 
-bool LocalizaCampo(std::string_view linha, char delimitador, int indice,
-                   std::string_view& campo) noexcept {
-    campo = {};
-    if (indice < 0) {
-        return false;
-    }
-    const char* p = linha.data();
-    const char* fim = p + linha.size();
-    for (int i = 0; i < indice; ++i) {
-        const void* d = std::memchr(p, delimitador, static_cast<std::size_t>(fim - p));
-        if (d == nullptr) {
-            return false;
-        }
-        p = static_cast<const char*>(d) + 1;
-    }
-    // Explode drops only an empty piece after the last delimiter: what follows the indice-th
-    // delimiter is a field unless it is that empty piece.
-    if (p == fim) {
-        return false;
-    }
-    const void* d = std::memchr(p, delimitador, static_cast<std::size_t>(fim - p));
-    const char* fimCampo = d ? static_cast<const char*>(d) : fim;
-    campo = std::string_view(p, static_cast<std::size_t>(fimCampo - p));
-    return true;
-}
-
 namespace {
 constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
 } // namespace
@@ -68,12 +42,6 @@ void LiberaSegmento(void* p, std::size_t bytes) noexcept {
     } else {
         ::operator delete(p);
     }
-}
-
-std::string_view CampoDaLinha(std::string_view linha, char delimitador, int indice) noexcept {
-    std::string_view campo;
-    LocalizaCampo(linha, delimitador, indice, campo);
-    return campo;
 }
 
 StringGrid::StringGrid(int colunas, int linhas) : colunas_(colunas < 0 ? 0 : colunas) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/arquivo_dados.h"
+#include "app/texto.h"
 
 #include <bit>
 #include <cstdint>
@@ -184,13 +185,6 @@ private:
     std::uint64_t versao_ = 0;
     std::size_t linhasArquivo_ = 0;
 };
-
-// The field with index `indice` (0-based) of `linha` split at `delimitador`, as Explode would
-// give it; empty when the line has no such field.
-std::string_view CampoDaLinha(std::string_view linha, char delimitador, int indice) noexcept;
-// The same, telling whether Explode would give the line such a field at all.
-bool LocalizaCampo(std::string_view linha, char delimitador, int indice,
-                   std::string_view& campo) noexcept;
 
 // Removes `row` from the grid: every later row moves up by one, the row count drops by one.
 void DeleteRow(StringGrid& grid, int row);

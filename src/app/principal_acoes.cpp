@@ -5,6 +5,7 @@
 #include "app/interacao.h"
 #include "app/principal.h"
 #include "rules/acaoexecutar.h"
+#include "runner/executaacoes.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -152,10 +153,12 @@ void TformPrincipal::MenuItem3Click() {
 }
 
 void TformPrincipal::buttonExecutarClick() {
-    if (EmBranco(GradeAcoes().Cells(0, 0))) {
+    if (GradeAcoes().Cells(0, 0).empty()) {
         interacao().Bip();
         return;
     }
+    TformExecutaAcoes executor(*this, this);
+    executor.exec();
 }
 
 } // namespace tabulon

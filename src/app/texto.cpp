@@ -1,6 +1,7 @@
 #include "app/texto.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace tabulon {
 
@@ -99,6 +100,38 @@ bool LeInteiro(std::string_view texto, long long& valor) {
     const char* fim = texto.data() + texto.size();
     auto [p, erro] = std::from_chars(texto.data(), fim, valor);
     return erro == std::errc() && p == fim;
+}
+
+bool LocalizaCampo(std::string_view linha, char delimitador, int indice,
+                   std::string_view& campo) noexcept {
+    campo = {};
+    if (indice < 0) {
+        return false;
+    }
+    const char* p = linha.data();
+    const char* fim = p + linha.size();
+    for (int i = 0; i < indice; ++i) {
+        const void* d = std::memchr(p, delimitador, static_cast<std::size_t>(fim - p));
+        if (d == nullptr) {
+            return false;
+        }
+        p = static_cast<const char*>(d) + 1;
+    }
+    // Explode drops only an empty piece after the last delimiter: what follows the indice-th
+    // delimiter is a field unless it is that empty piece.
+    if (p == fim) {
+        return false;
+    }
+    const void* d = std::memchr(p, delimitador, static_cast<std::size_t>(fim - p));
+    const char* fimCampo = d ? static_cast<const char*>(d) : fim;
+    campo = std::string_view(p, static_cast<std::size_t>(fimCampo - p));
+    return true;
+}
+
+std::string_view CampoDaLinha(std::string_view linha, char delimitador, int indice) noexcept {
+    std::string_view campo;
+    LocalizaCampo(linha, delimitador, indice, campo);
+    return campo;
 }
 
 ListaTextos DivideLinhas(std::string_view texto) {

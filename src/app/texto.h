@@ -36,6 +36,13 @@ std::string ConverteNomeLayout(std::string_view chave);
 // Reads a whole decimal integer with an optional minus sign (no blanks, no plus sign).
 bool LeInteiro(std::string_view texto, long long& valor);
 
+// The field with index `indice` (0-based) of `linha` split at `delimitador`, as Explode would
+// give it; empty when the line has no such field.
+std::string_view CampoDaLinha(std::string_view linha, char delimitador, int indice) noexcept;
+// The same, telling whether Explode would give the line such a field at all.
+bool LocalizaCampo(std::string_view linha, char delimitador, int indice,
+                   std::string_view& campo) noexcept;
+
 // The lines of a text: a line ends at CR, LF or CR LF, and a line end at the very end of the text
 // adds no empty line.
 ListaTextos DivideLinhas(std::string_view texto);

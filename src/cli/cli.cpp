@@ -3,22 +3,31 @@
 #include "app/arquivos.h"
 #include "app/estado.h"
 #include "rules/regras.h"
+#include "runner/lote.h"
 
+#include <cstdio>
 #include <ostream>
+#include <unistd.h>
 
 namespace tabulon::cli {
 
 namespace {
 
 void Ajuda(std::ostream& saida) {
-    saida << PRG_VERSAO << " - visualização e ajuste de arquivos delimitados (SPED)\n"
-          << "\n"
-          << "Uso: tabulon-cli COMANDO [ARGUMENTOS]\n"
-          << "\n"
-          << "Comandos:\n"
-          << "  traduzir ARQUIVO.aud   mostra a frase de cada ação do arquivo de ajustes\n"
-          << "  --version              mostra a versão do programa\n"
-          << "  --help                 mostra esta ajuda\n";
+    saida
+        << PRG_VERSAO << " - visualização e ajuste de arquivos delimitados (SPED)\n"
+        << "\n"
+        << "Uso: tabulon-cli COMANDO [ARGUMENTOS]\n"
+        << "\n"
+        << "Comandos:\n"
+        << "  ajustar -r REGRAS.aud -d DELIM [-c N] [-i] ARQUIVO...\n"
+        << "                         aplica as ações do arquivo de ajustes a cada arquivo e grava\n"
+        << "                         uma cópia ajustada (\"acertado_\" + nome) ao lado dele;\n"
+        << "                         -c N é a coluna com os registros (0 = nenhuma), -i ignora a\n"
+        << "                         coluna 1; --sped equivale a -d \"|\" -c 1 -i\n"
+        << "  traduzir ARQUIVO.aud   mostra a frase de cada ação do arquivo de ajustes\n"
+        << "  --version              mostra a versão do programa\n"
+        << "  --help                 mostra esta ajuda\n";
 }
 
 void UsoIncorreto(std::ostream& erros, const std::string& texto) {
@@ -58,6 +67,131 @@ int Traduzir(const std::vector<std::string>& argumentos, std::ostream& saida, st
     return codigo;
 }
 
+// A progress bar on stderr, redrawn on the run's clock.
+class BarraDeProgresso : public ObservadorLote {
+public:
+    BarraDeProgresso(std::ostream& erros, std::string nome, bool ativa)
+        : erros_(erros), nome_(std::move(nome)), ativa_(ativa) {}
+    ~BarraDeProgresso() override {
+        if (ativa_ && desenhou_) {
+            erros_ << "\r" << std::string(72, ' ') << "\r" << std::flush;
+        }
+    }
+    void Progresso(const ProgressoLote& p) override {
+        if (!ativa_ || p.total == 0) {
+            return;
+        }
+        const int largura = 30;
+        const auto cheio = static_cast<int>(largura * p.linha / p.total);
+        erros_ << "\r[" << std::string(static_cast<std::size_t>(cheio), '#')
+               << std::string(static_cast<std::size_t>(largura - cheio), ' ') << "] "
+               << 100 * p.linha / p.total << "% " << nome_.substr(0, 30) << std::flush;
+        desenhou_ = true;
+    }
+
+private:
+    std::ostream& erros_;
+    std::string nome_;
+    bool ativa_;
+    bool desenhou_ = false;
+};
+
+// Runs the rules of a rule file over data files, as "Processar" does.
+int Ajustar(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
+    std::string regrasArquivo;
+    std::string delimitador;
+    long long coluna = 0;
+    bool ignora = false;
+    std::vector<std::string> arquivos;
+    for (std::size_t i = 1; i < argumentos.size(); ++i) {
+        const std::string& a = argumentos[i];
+        auto valor = [&](const char* opcao) -> const std::string* {
+            if (i + 1 >= argumentos.size()) {
+                UsoIncorreto(erros, std::string("Falta o valor de ") + opcao + ".");
+                return nullptr;
+            }
+            return &argumentos[++i];
+        };
+        if (a == "-r") {
+            const std::string* v = valor("-r");
+            if (!v) {
+                return kUsoIncorreto;
+            }
+            regrasArquivo = *v;
+        } else if (a == "-d") {
+            const std::string* v = valor("-d");
+            if (!v) {
+                return kUsoIncorreto;
+            }
+            delimitador = *v;
+        } else if (a == "-c") {
+            const std::string* v = valor("-c");
+            if (!v) {
+                return kUsoIncorreto;
+            }
+            if (!LeInteiro(*v, coluna) || coluna < 0 || coluna > 500) {
+                UsoIncorreto(erros, "A coluna dos registros (-c) deve ser um número de 0 a 500.");
+                return kUsoIncorreto;
+            }
+        } else if (a == "-i") {
+            ignora = true;
+        } else if (a == "--sped") {
+            delimitador.assign(1, '|');
+            coluna = 1;
+            ignora = true;
+        } else if (!a.empty() && a[0] == '-') {
+            UsoIncorreto(erros, "Opção desconhecida: \"" + a + "\".");
+            return kUsoIncorreto;
+        } else {
+            arquivos.push_back(a);
+        }
+    }
+    if (regrasArquivo.empty() || arquivos.empty()) {
+        UsoIncorreto(erros, "Uso: tabulon-cli ajustar -r REGRAS.aud -d DELIM [-c N] [-i] "
+                            "ARQUIVO...");
+        return kUsoIncorreto;
+    }
+    if (delimitador.size() != 1 || EmBranco(delimitador)) {
+        UsoIncorreto(erros, "Informe o delimitador (-d) com um caractere, ou use --sped.");
+        return kUsoIncorreto;
+    }
+
+    std::vector<RegraCompilada> regras;
+    try {
+        ListaTextos linhas;
+        for (const std::string& l : LinhasArquivoRegras(LeArquivo(regrasArquivo))) {
+            if (!EmBranco(l)) {
+                linhas.push_back(l);
+            }
+        }
+        regras = CompilaRegras(linhas);
+    } catch (const Erro& e) {
+        erros << e.what() << "\n";
+        return kUsoIncorreto;
+    }
+    if (regras.empty()) {
+        erros << "O arquivo de ajustes \"" << regrasArquivo << "\" não tem nenhuma ação.\n";
+        return kUsoIncorreto;
+    }
+
+    ConfiguracaoLote config;
+    config.delimitador = delimitador[0];
+    config.colunaRegistro = ColunaRegistro(static_cast<int>(coluna), ignora);
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    for (const std::string& arquivo : arquivos) {
+        try {
+            BarraDeProgresso barra(erros, NomeDe(arquivo), terminal);
+            const ResultadoLote r = ProcessaArquivo(arquivo, regras, config, barra);
+            saida << arquivo << ": " << r.linhas << " linhas, " << r.acertos
+                  << " linhas acertadas -> " << r.saida << "\n";
+        } catch (const Erro& e) {
+            erros << e.what() << "\n";
+            return kFalha;
+        }
+    }
+    return kSucesso;
+}
+
 } // namespace
 
 int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
@@ -68,6 +202,9 @@ int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std
     const std::string& comando = argumentos[0];
     if (comando == "traduzir") {
         return Traduzir(argumentos, saida, erros);
+    }
+    if (comando == "ajustar") {
+        return Ajustar(argumentos, saida, erros);
     }
     const bool versao = comando == "--version" || comando == "-v";
     const bool ajuda = comando == "--help" || comando == "-h";

@@ -86,5 +86,57 @@ TEST_F(CliTraduzir, ArquivoAusenteOuArgumentosErrados) {
     EXPECT_EQ(Roda({"traduzir", "a.aud", "b.aud"}).codigo, kUsoIncorreto);
 }
 
+class CliAjustar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta =
+            std::filesystem::temp_directory_path() / ("tabulon_cli_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(pasta);
+        std::filesystem::create_directories(pasta);
+        regras = (pasta / "totais.aud").string();
+        GravaArquivoAtomico(regras, "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-"
+                                    "1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;;\r\n");
+        dados = (pasta / "sped.txt").string();
+        GravaArquivoAtomico(dados, "|0000|x|\r\n|C100|y|\r\n|9999|0|\r\n");
+    }
+    void TearDown() override { std::filesystem::remove_all(pasta); }
+    std::filesystem::path pasta;
+    std::string regras;
+    std::string dados;
+};
+
+TEST_F(CliAjustar, AjustaComoProcessar) {
+    for (const auto& argumentos :
+         {std::vector<std::string>{"ajustar", "--sped", "-r", regras, dados},
+          std::vector<std::string>{"ajustar", "-r", regras, "-d", "|", "-c", "1", "-i", dados}}) {
+        const Resultado r = Roda(argumentos);
+        EXPECT_EQ(r.codigo, kSucesso) << r.erros;
+        EXPECT_EQ(r.saida, dados + ": 3 linhas, 1 linhas acertadas -> " +
+                               (pasta / "acertado_sped.txt").string() + "\n");
+        EXPECT_EQ(LeArquivo((pasta / "acertado_sped.txt").string()),
+                  "|0000|x|\r\n|C100|y|\r\n|9999|3|\r\n");
+    }
+}
+
+TEST_F(CliAjustar, ArgumentosErradosEArquivoQueFalha) {
+    const std::vector<std::vector<std::string>> errados = {
+        {"ajustar", "--sped", dados},                 // no rules
+        {"ajustar", "--sped", "-r", regras},          // no files
+        {"ajustar", "-r", regras, dados},             // no delimiter
+        {"ajustar", "-r", regras, "-d", "||", dados}, // delimiter of two characters
+        {"ajustar", "--sped", "-c", "501", "-r", regras, dados},
+        {"ajustar", "--sped", "-x", "-r", regras, dados},
+        {"ajustar", "--sped", "-r", (pasta / "nao.aud").string(), dados},
+        {"ajustar", "--sped", "-r"},
+    };
+    for (const auto& argumentos : errados) {
+        const Resultado r = Roda(argumentos);
+        EXPECT_EQ(r.codigo, kUsoIncorreto) << argumentos.back();
+        EXPECT_FALSE(r.erros.empty());
+    }
+    const Resultado r = Roda({"ajustar", "--sped", "-r", regras, (pasta / "nao.txt").string()});
+    EXPECT_EQ(r.codigo, kFalha);
+    EXPECT_NE(r.erros.find("Não foi possível ler o arquivo"), std::string::npos);
+}
 } // namespace
 } // namespace tabulon::cli

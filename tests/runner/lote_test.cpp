@@ -1,0 +1,219 @@
+#include "app/arquivos.h"
+#include "runner/lote.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The three suggested SPED rules, as the rule editor writes them.
+const ListaTextos kTotaisSped = {
+    "0;0;-1;-1;-1;0;1;-1;-1;-1;?990;9990;;;;1;-1;-1;-1;;9;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;"
+    "2;;",
+    "0;1;1;-1;-1;0;1;1;-1;-1;9900;9990;9999;;;1;1;-1;-1;;7;-1;-1;-1;-1;2;;;;;2;-1;-1;-1;-1;0;0;0;"
+    "0;2;;",
+    "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;"
+    ";",
+};
+
+// A small SPED file whose 9900, X990 and 9999 totals are wrong (9990 and the 9900 lines of 9990
+// and 9999 are right: the suggested rules leave those alone).
+const std::string kSpedErrado = "|0000|017|0|01012024|31012024|EMPRESA LTDA|\r\n"
+                                "|0001|0|\r\n"
+                                "|0200|I1|A\xC7\xDA"
+                                "CAR|\r\n"
+                                "|0990|99|\r\n"
+                                "|C001|0|\r\n"
+                                "|C100|0|1|10,00|\r\n"
+                                "|C170|1|I1|10,00|\r\n"
+                                "|C170|2|I1|5,00|\r\n"
+                                "|C100|0|1|7,00|\r\n"
+                                "|C170|1|I1|7,00|\r\n"
+                                "|C990|1|\r\n"
+                                "|9001|0|\r\n"
+                                "|9900|0000|7|\r\n"
+                                "|9900|0001|1|\r\n"
+                                "|9900|0200|1|\r\n"
+                                "|9900|0990|1|\r\n"
+                                "|9900|C001|1|\r\n"
+                                "|9900|C100|1|\r\n"
+                                "|9900|C170|1|\r\n"
+                                "|9900|C990|1|\r\n"
+                                "|9900|9001|1|\r\n"
+                                "|9900|9900|1|\r\n"
+                                "|9900|9990|1|\r\n"
+                                "|9900|9999|1|\r\n"
+                                "|9990|16|\r\n"
+                                "|9999|0|\r\n";
+
+class Lote : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta = fs::temp_directory_path() / ("tabulon_lote_" + std::to_string(::getpid()));
+        fs::remove_all(pasta);
+        fs::create_directories(pasta);
+    }
+    void TearDown() override { fs::remove_all(pasta); }
+
+    std::string Grava(const std::string& nome, const std::string& conteudo) {
+        const std::string caminho = (pasta / nome).string();
+        GravaArquivoAtomico(caminho, conteudo);
+        return caminho;
+    }
+    std::vector<std::string> Arquivos() const {
+        std::vector<std::string> nomes;
+        for (const auto& e : fs::directory_iterator(pasta)) {
+            nomes.push_back(e.path().filename().string());
+        }
+        std::sort(nomes.begin(), nomes.end());
+        return nomes;
+    }
+    ResultadoLote Processa(const std::string& caminho, const ListaTextos& regras, int coluna = 1) {
+        ObservadorLote observador;
+        return ProcessaArquivo(caminho, CompilaRegras(regras), {'|', coluna}, observador);
+    }
+
+    fs::path pasta;
+};
+
+TEST_F(Lote, TotaisSpedCorretosEDemaisBytesIntactos) {
+    const std::string entrada = Grava("sped.txt", kSpedErrado);
+    const ResultadoLote r = Processa(entrada, kTotaisSped);
+    EXPECT_EQ(r.saida, (pasta / "acertado_sped.txt").string());
+    EXPECT_EQ(r.linhas, 26u);
+
+    const ListaTextos antes = DivideLinhas(kSpedErrado);
+    const std::string conteudo = LeArquivo(r.saida);
+    const ListaTextos depois = DivideLinhas(conteudo);
+    ASSERT_EQ(depois.size(), antes.size());
+    EXPECT_EQ(conteudo.size() - conteudo.find_last_not_of("\r\n"), 3u); // ends in one CR LF
+
+    // Totals counted here, independently: lines per code and per block, and the file.
+    std::map<std::string, int> porRegistro;
+    std::map<char, int> porBloco;
+    for (const auto& l : antes) {
+        const std::string codigo = Explode(l, "|")[1];
+        ++porRegistro[codigo];
+        ++porBloco[codigo[0]];
+    }
+    std::size_t mudadas = 0;
+    for (std::size_t i = 0; i < antes.size(); ++i) {
+        const ListaTextos campos = Explode(antes[i], "|");
+        std::string esperado = antes[i];
+        if (campos[1] == "9900" && campos[2] != "9990" && campos[2] != "9999") {
+            esperado = "|9900|" + campos[2] + "|" + std::to_string(porRegistro[campos[2]]) + "|";
+        } else if (campos[1].size() == 4 && campos[1].substr(1) == "990" && campos[1] != "9990") {
+            esperado = "|" + campos[1] + "|" + std::to_string(porBloco[campos[1][0]]) + "|";
+        } else if (campos[1] == "9999") {
+            esperado = "|9999|" + std::to_string(antes.size()) + "|";
+        }
+        EXPECT_EQ(depois[i], esperado) << "linha " << i + 1;
+        mudadas += depois[i] != antes[i];
+    }
+    EXPECT_EQ(mudadas, 7u);                     // 0990, C990, 9999 and four 9900 lines
+    EXPECT_EQ(r.acertos, 13u);                  // lines the rules touched, changed or not
+    EXPECT_EQ(LeArquivo(entrada), kSpedErrado); // the data file is never written
+}
+
+TEST_F(Lote, FinsDeLinhaEDelimitadorFinal) {
+    // Lines no rule touches keep their bytes with a CR LF end; an adjusted line ends in the
+    // delimiter.
+    const std::string entrada = Grava("d.txt", "|A|1|\n|B|2\r|A|3");
+    const ResultadoLote r =
+        Processa(entrada, {"0;-1;-1;-1;-1;0;-1;-1;-1;-1;A;;;;;0;-1;-1;-1;;1;-1;-1;-1;-1;X;;;;;1;-1;"
+                           "-1;-1;-1;0;0;0;0;2;;"});
+    EXPECT_EQ(LeArquivo(r.saida), "|A|X|\r\n|B|2\r\n|A|X|\r\n");
+    EXPECT_EQ(r.acertos, 2u);
+}
+
+TEST_F(Lote, UltimaLinhaSemFimGanhaCrLf) {
+    const std::string regra = "0;-1;-1;-1;-1;0;-1;-1;-1;-1;A;;;;;0;-1;-1;-1;;1;-1;-1;-1;-1;X;;;;;1;"
+                              "-1;-1;-1;-1;0;0;0;0;2;;";
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {"|A|1|\r\n|B|2|", "|A|X|\r\n|B|2|\r\n"}, // the last line untouched
+        {"|B|1|\r\n|A|2|", "|B|1|\r\n|A|X|\r\n"}, // the last line adjusted
+        {"|B|1|\r\n|A|2|\r\n|C|3|\r\n", "|B|1|\r\n|A|X|\r\n|C|3|\r\n"},
+        {"", ""},
+    };
+    for (const auto& [entrada, saida] : casos) {
+        const ResultadoLote r = Processa(Grava("d.txt", entrada), {regra});
+        EXPECT_EQ(LeArquivo(r.saida), saida) << entrada;
+    }
+}
+
+TEST_F(Lote, AcaoQueFalhaAindaContaEReconstroiALinha) {
+    const std::string entrada = Grava("d.txt", "A;B;abc\r\n");
+    ObservadorLote observador;
+    const ResultadoLote r = ProcessaArquivo(
+        entrada,
+        CompilaRegras({"0;-1;-1;-1;-1;0;-1;-1;-1;-1;B;;;;;0;-1;-1;-1;;3;-1;-1;-1;-1;2;;;;;0;-1;-1;-"
+                       "1;-1;0;0;0;0;2;;"}),
+        {';', 0}, observador);
+    EXPECT_EQ(LeArquivo(r.saida), "A;B;abc;\r\n");
+    EXPECT_EQ(r.acertos, 1u);
+}
+
+TEST_F(Lote, SemColunaDeRegistroTodosOsCodigosSaoVazios) {
+    const std::string entrada = Grava("d.txt", "x\r\n\r\ny\r\n");
+    const ResultadoLote r = Processa(entrada, kTotaisSped, -1);
+    EXPECT_EQ(LeArquivo(r.saida), "x\r\n\r\ny\r\n");
+    EXPECT_EQ(ColunaRegistro(0, true), -1);
+    EXPECT_EQ(ColunaRegistro(0, false), -1);
+    EXPECT_EQ(ColunaRegistro(1, true), 1);
+    EXPECT_EQ(ColunaRegistro(1, false), 0);
+}
+
+TEST_F(Lote, FalhasNaoDeixamArquivoPelaMetade) {
+    std::string muitos;
+    for (int i = 0; i < 1002; ++i) {
+        muitos += "|R" + std::to_string(i) + "|\r\n";
+    }
+    struct Caso {
+        std::string nome;
+        std::string conteudo;
+        std::string trecho; // part of the message
+    };
+    const std::vector<Caso> casos = {
+        {"curta.txt", "|0000|x|\r\nsem\r\n|9999|3|\r\n",
+         "linha 2: a linha não tem a coluna 1, que deveria conter o registro."},
+        {"branca.txt", "|0000|x|\r\n\r\n|9999|3|\r\n", "linha 2:"},
+        {"muitos.txt", muitos, "tem mais de 1001 registros diferentes"},
+    };
+    for (const auto& c : casos) {
+        const std::string entrada = Grava(c.nome, c.conteudo);
+        try {
+            Processa(entrada, kTotaisSped);
+            ADD_FAILURE() << c.nome;
+        } catch (const ErroLote& e) {
+            EXPECT_NE(std::string(e.what()).find(c.trecho), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(entrada), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(LeArquivo(entrada), c.conteudo);
+    }
+    EXPECT_EQ(Arquivos(), (std::vector<std::string>{"branca.txt", "curta.txt", "muitos.txt"}));
+
+    // A missing file, and a copy that cannot be written: no file is left behind.
+    EXPECT_THROW(Processa((pasta / "nao_existe.txt").string(), kTotaisSped), ErroArquivo);
+    const std::string entrada = Grava("bom.txt", kSpedErrado);
+    fs::create_directory(pasta / "acertado_bom.txt"); // the name is taken by a folder
+    try {
+        Processa(entrada, kTotaisSped);
+        ADD_FAILURE();
+    } catch (const ErroArquivo& e) {
+        EXPECT_NE(std::string(e.what()).find("acertado_bom.txt"), std::string::npos);
+    }
+    EXPECT_EQ(Arquivos(), (std::vector<std::string>{"acertado_bom.txt", "bom.txt", "branca.txt",
+                                                    "curta.txt", "muitos.txt"}));
+    EXPECT_TRUE(fs::is_directory(pasta / "acertado_bom.txt"));
+}
+
+TEST_F(Lote, RegraIlegivelParaAntesDeComecar) {
+    EXPECT_THROW(CompilaRegras({kTotaisSped[0], "x;y"}), ErroLote);
+}
+
+} // namespace
+} // namespace tabulon
