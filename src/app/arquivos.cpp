@@ -68,6 +68,15 @@ bool ArquivoExiste(const std::string& caminho) {
     return ::stat(caminho.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+std::string DiretorioDoPrograma() {
+    char caminho[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", caminho, sizeof caminho - 1);
+    if (n <= 0) {
+        return "./";
+    }
+    return PastaDe(std::string(caminho, static_cast<std::size_t>(n)));
+}
+
 std::string PastaDe(const std::string& caminho) {
     const auto p = caminho.find_last_of('/');
     return p == std::string::npos ? std::string() : caminho.substr(0, p + 1);

@@ -49,6 +49,9 @@ private:
 // Writes a whole file through GravadorAtomico.
 void GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo);
 
+// The folder of the running program's file, with its trailing "/".
+std::string DiretorioDoPrograma();
+
 // Folder and file name parts of a path ("/a/b.txt" -> "/a/", "b.txt").
 std::string PastaDe(const std::string& caminho);
 std::string NomeDe(const std::string& caminho);

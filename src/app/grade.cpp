@@ -238,6 +238,28 @@ bool StringGrid::CampoArquivo(int col, int row, std::string_view& campo) const {
     return true;
 }
 
+bool StringGrid::CamposArquivo(int row, std::vector<std::string_view>& campos) const {
+    campos.clear();
+    if (!EhLinhaArquivo(row)) {
+        return false;
+    }
+    const Linha& l = linhas_[static_cast<std::size_t>(row)];
+    std::string_view resto = arquivo_->Bytes().substr(l.pos, l.tamanho);
+    int indice = 0;
+    while (!resto.empty()) {
+        const auto p = resto.find(delimitador_);
+        const std::string_view campo = resto.substr(0, p);
+        if (indice++ >= camposIgnorados_) {
+            campos.push_back(campo);
+        }
+        if (p == std::string_view::npos) {
+            break;
+        }
+        resto.remove_prefix(p + 1);
+    }
+    return true;
+}
+
 bool StringGrid::EhLinhaArquivo(int row) const {
     return row >= 0 && row < RowCount() &&
            linhas_[static_cast<std::size_t>(row)].tipo == static_cast<std::uint64_t>(Tipo::Arquivo);

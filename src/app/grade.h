@@ -146,6 +146,9 @@ public:
     // The cell of a file row in a data column as a view into the file's buffer, without a copy;
     // false for other rows and for column 0.
     bool CampoArquivo(int col, int row, std::string_view& campo) const;
+    // Every data cell of a file row at once: `campos[c - 1]` is column c, up to the line's last
+    // field; false for other rows.
+    bool CamposArquivo(int row, std::vector<std::string_view>& campos) const;
     std::uint32_t NumeroLinhaArquivo(int row) const;
     bool MarcadaArquivo(int row) const;
     void DefineMarcaArquivo(int row, bool marcada);

@@ -156,6 +156,11 @@ public:
     void MenuItem5Click();
     void MenuItem9Click();
     void buttonExecutarClick();
+    // Export, documentation, help.
+    void buttonExportarClick();
+    void MenuItem11Click();
+    void MenuItem13Click();
+    void MenuItem14Click();
     // The rule list's current row (0 when it has none).
     int LinhaAtualAcoes() const;
     // The rule list as a new set of rules: one empty row, the rule string column hidden.

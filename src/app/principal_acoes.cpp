@@ -1,9 +1,13 @@
 // The main window's rule list: new set, new rule, edit, delete, save and open rule files.
+#include "about/sobre.h"
 #include "app/arquivos.h"
 #include "app/grade_modelo.h"
 #include "app/gui_texto.h"
 #include "app/interacao.h"
 #include "app/principal.h"
+#include "export/exportacao.h"
+#include "layouts/browser.h"
+#include "layouts/servidor.h"
 #include "rules/acaoexecutar.h"
 #include "runner/executaacoes.h"
 
@@ -50,6 +54,11 @@ void TformPrincipal::LigaEventosAcoes() {
     connect(MenuItem5, &QAction::triggered, this, protegido([this] { MenuItem5Click(); }));
     connect(MenuItem9, &QAction::triggered, this, protegido([this] { MenuItem9Click(); }));
     gridAcoes->installEventFilter(new TeclaDaLista(*this));
+    connect(buttonExportar, &QPushButton::clicked, this,
+            protegido([this] { buttonExportarClick(); }));
+    connect(MenuItem11, &QAction::triggered, this, protegido([this] { MenuItem11Click(); }));
+    connect(MenuItem13, &QAction::triggered, this, protegido([this] { MenuItem13Click(); }));
+    connect(MenuItem14, &QAction::triggered, this, protegido([this] { MenuItem14Click(); }));
 }
 
 int TformPrincipal::LinhaAtualAcoes() const {
@@ -159,6 +168,25 @@ void TformPrincipal::buttonExecutarClick() {
     }
     TformExecutaAcoes executor(*this, this);
     executor.exec();
+}
+
+void TformPrincipal::buttonExportarClick() {
+    TformExportacao exportacao(*this, this);
+    exportacao.exec();
+}
+
+void TformPrincipal::MenuItem11Click() {
+    interacao().AbreEndereco(Q(EnderecoServidor() + "/tabulon/documentacao.php"));
+}
+
+void TformPrincipal::MenuItem13Click() {
+    TformSobre sobre(this);
+    sobre.exec();
+}
+
+void TformPrincipal::MenuItem14Click() {
+    TformBrowser visualizador(estado, comboLayout, this);
+    visualizador.exec();
 }
 
 } // namespace tabulon

@@ -93,6 +93,17 @@ std::string ConverteNomeLayout(std::string_view chave) {
     return saida;
 }
 
+std::string Junta(const ListaTextos& itens, std::string_view separador) {
+    std::string texto;
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+        if (i > 0) {
+            texto += separador;
+        }
+        texto += itens[i];
+    }
+    return texto;
+}
+
 bool LeInteiro(std::string_view texto, long long& valor) {
     if (texto.empty()) {
         return false;

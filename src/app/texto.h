@@ -33,6 +33,9 @@ bool IguaisSemCaixaAscii(std::string_view a, std::string_view b);
 // Display name of a layout key: "_" becomes a blank and each word starts with a capital.
 std::string ConverteNomeLayout(std::string_view chave);
 
+// The items joined with `separador` between them.
+std::string Junta(const ListaTextos& itens, std::string_view separador);
+
 // Reads a whole decimal integer with an optional minus sign (no blanks, no plus sign).
 bool LeInteiro(std::string_view texto, long long& valor);
 

@@ -1,11 +1,21 @@
 #include "cli/cli.h"
 
+#include "app/abas.h"
 #include "app/arquivos.h"
+#include "app/carga.h"
 #include "app/estado.h"
+#include "export/csv.h"
+#include "layouts/arquivos_layout.h"
+#include "layouts/cargadados.h"
+#include "layouts/documentacao.h"
 #include "rules/regras.h"
 #include "runner/lote.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <unistd.h>
 
@@ -192,6 +202,171 @@ int Ajustar(const std::vector<std::string>& argumentos, std::ostream& saida, std
     return kSucesso;
 }
 
+// Loads the layout `chave` of the program's folder into the tables; the text of a failure goes
+// to `erros`. Returns the exit code (kSucesso when it loaded).
+int CarregaLayoutLocal(TabelasLayout& tabelas, const std::string& chave, std::ostream& erros) {
+    const std::string pasta = DiretorioDoPrograma();
+    const ListaTextos locais = ListaLayoutsLocais(pasta);
+    if (std::find(locais.begin(), locais.end(), chave) == locais.end()) {
+        UsoIncorreto(erros,
+                     "O layout \"" + chave + "\" não está na pasta do programa (" + pasta + ").");
+        return kUsoIncorreto;
+    }
+    try {
+        for (const auto& aviso : CarregaLayoutDaChave(tabelas, pasta, chave).avisos) {
+            erros << aviso << "\n";
+        }
+    } catch (const Erro& e) {
+        erros << e.what() << "\n";
+        return kFalha;
+    }
+    return kSucesso;
+}
+
+// Loads a data file into record tabs as the window does and writes them as CSV, as the export
+// dialog does.
+int Exportar(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
+    std::string delimitador;
+    long long coluna = 0;
+    bool ignora = false;
+    bool unico = false;
+    std::string pasta;
+    std::string chaveLayout;
+    ListaTextos registros;
+    std::vector<std::string> arquivos;
+    for (std::size_t i = 1; i < argumentos.size(); ++i) {
+        const std::string& a = argumentos[i];
+        auto valor = [&]() -> const std::string* {
+            if (i + 1 >= argumentos.size()) {
+                UsoIncorreto(erros, "Falta o valor de " + a + ".");
+                return nullptr;
+            }
+            return &argumentos[++i];
+        };
+        if (a == "-d" || a == "-c" || a == "-o" || a == "--registros" || a == "--layout") {
+            const std::string* v = valor();
+            if (!v) {
+                return kUsoIncorreto;
+            }
+            if (a == "-d") {
+                delimitador = *v;
+            } else if (a == "-o") {
+                pasta = *v;
+            } else if (a == "--layout") {
+                chaveLayout = *v;
+            } else if (a == "--registros") {
+                registros = Explode(*v, ",");
+            } else if (!LeInteiro(*v, coluna) || coluna < 0 || coluna > 500) {
+                UsoIncorreto(erros, "A coluna dos registros (-c) deve ser um número de 0 a 500.");
+                return kUsoIncorreto;
+            }
+        } else if (a == "-i") {
+            ignora = true;
+        } else if (a == "--unico") {
+            unico = true;
+        } else if (a == "--sped") {
+            delimitador.assign(1, '|');
+            coluna = 1;
+            ignora = true;
+        } else if (!a.empty() && a[0] == '-') {
+            UsoIncorreto(erros, "Opção desconhecida: \"" + a + "\".");
+            return kUsoIncorreto;
+        } else {
+            arquivos.push_back(a);
+        }
+    }
+    if (arquivos.size() != 1 || pasta.empty()) {
+        UsoIncorreto(erros, "Uso: tabulon-cli exportar -d DELIM [-c N] [-i] [--registros "
+                            "C100,C170] [--unico] -o PASTA ARQUIVO");
+        return kUsoIncorreto;
+    }
+    if (delimitador.size() != 1 || EmBranco(delimitador)) {
+        UsoIncorreto(erros, "Informe o delimitador (-d) com um caractere, ou use --sped.");
+        return kUsoIncorreto;
+    }
+
+    auto estado = std::make_unique<EstadoPrograma>();
+    CarregaLayout(estado->tabelas);
+    if (!chaveLayout.empty()) {
+        if (const int codigo = CarregaLayoutLocal(estado->tabelas, chaveLayout, erros);
+            codigo != kSucesso) {
+            return codigo;
+        }
+    }
+    auto abas = std::make_unique<AbasRegistro>();
+    abas->PreparaGrades();
+    ConfiguracaoCarga config;
+    config.arquivo = arquivos[0];
+    config.delimitador = delimitador[0];
+    config.colunaRegistros = static_cast<int>(coluna);
+    config.inicioCampos = ignora ? 1 : 0;
+    config.comLayout = !chaveLayout.empty();
+    try {
+        ObservadorCarga observador;
+        ReiniciaVisao(*abas, *estado);
+        const ResultadoCarga r = CarregaRegistros(*abas, *estado, config, observador);
+        if (r.fim != FimCarga::Concluida) {
+            erros << r.mensagem << " Nada foi exportado.\n";
+            return kFalha;
+        }
+
+        std::vector<AbaParaExportar> exportar;
+        for (int i = 0; i < NUM_ABAS && abas->Aba(i).visivel; ++i) {
+            const std::string& legenda = abas->Aba(i).legenda;
+            if (registros.empty() || std::find(registros.begin(), registros.end(),
+                                               CodigoParaExportacao(legenda)) != registros.end()) {
+                exportar.push_back({&abas->Grade(i), legenda});
+            }
+        }
+        for (const std::string& codigo : registros) {
+            const bool achou = std::any_of(exportar.begin(), exportar.end(), [&](const auto& a) {
+                return CodigoParaExportacao(a.legenda) == codigo;
+            });
+            if (!achou) {
+                erros << "O registro \"" << codigo << "\" não está no arquivo \"" << arquivos[0]
+                      << "\". Nada foi exportado.\n";
+                return kFalha;
+            }
+        }
+
+        std::error_code erroPasta;
+        std::filesystem::create_directories(pasta, erroPasta);
+        const std::string destino = pasta.ends_with('/') ? pasta : pasta + "/";
+        const std::time_t agora = std::time(nullptr);
+        std::tm quando{};
+        localtime_r(&agora, &quando);
+        const ResultadoExportacao resultado = ExportaXLS(exportar, destino, unico, quando);
+        for (const auto& nome : resultado.arquivos) {
+            saida << destino << nome << "\n";
+        }
+    } catch (const Erro& e) {
+        erros << e.what() << "\n";
+        return kFalha;
+    }
+    return kSucesso;
+}
+
+// Prints the documentation page of a local layout, or of the built-in one.
+int Layout(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
+    if (argumentos.size() > 2) {
+        UsoIncorreto(erros, "Uso: tabulon-cli layout [CHAVE]");
+        return kUsoIncorreto;
+    }
+    auto tabelas = std::make_unique<TabelasLayout>();
+    if (argumentos.size() == 2) {
+        if (const int codigo = CarregaLayoutLocal(*tabelas, argumentos[1], erros);
+            codigo != kSucesso) {
+            return codigo;
+        }
+    } else {
+        CarregaLayout(*tabelas);
+    }
+    for (const std::string& linha : PaginaDocumentacao(*tabelas)) {
+        saida << linha << "\n";
+    }
+    return kSucesso;
+}
+
 } // namespace
 
 int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
@@ -205,6 +380,12 @@ int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std
     }
     if (comando == "ajustar") {
         return Ajustar(argumentos, saida, erros);
+    }
+    if (comando == "exportar") {
+        return Exportar(argumentos, saida, erros);
+    }
+    if (comando == "layout") {
+        return Layout(argumentos, saida, erros);
     }
     const bool versao = comando == "--version" || comando == "-v";
     const bool ajuda = comando == "--help" || comando == "-h";

@@ -138,5 +138,39 @@ TEST_F(CliAjustar, ArgumentosErradosEArquivoQueFalha) {
     EXPECT_EQ(r.codigo, kFalha);
     EXPECT_NE(r.erros.find("Não foi possível ler o arquivo"), std::string::npos);
 }
+
+TEST_F(CliAjustar, ExportaUmCsvPorRegistro) {
+    const std::string saida = (pasta / "csv").string();
+    const Resultado r = Roda({"exportar", "--sped", "-o", saida, dados});
+    EXPECT_EQ(r.codigo, kSucesso) << r.erros;
+    EXPECT_EQ(r.saida, saida + "/orvane_export_registro_0000.csv\n" + saida +
+                           "/orvane_export_registro_C100.csv\n" + saida +
+                           "/orvane_export_registro_9999.csv\n");
+    const std::string c100 = LeArquivo(saida + "/orvane_export_registro_C100.csv");
+    EXPECT_EQ(c100.substr(0, 22), "Registro: C100\r\n#Reg.;");
+    EXPECT_NE(c100.find("\r\n2;C100;y;;"), std::string::npos);
+
+    const Resultado so =
+        Roda({"exportar", "--sped", "--registros", "9999,0000", "--unico", "-o", saida, dados});
+    EXPECT_EQ(so.codigo, kSucesso) << so.erros;
+    const std::string unico = LeArquivo(so.saida.substr(0, so.saida.size() - 1));
+    EXPECT_EQ(unico.substr(0, 16), "Registro: 0000\r\n");
+    EXPECT_NE(unico.find("Registro: 9999"), std::string::npos);
+    EXPECT_EQ(unico.find("Registro: C100"), std::string::npos);
+
+    EXPECT_EQ(Roda({"exportar", "--sped", "--registros", "D100", "-o", saida, dados}).codigo,
+              kFalha);
+    EXPECT_EQ(Roda({"exportar", "--sped", dados}).codigo, kUsoIncorreto);
+    EXPECT_EQ(Roda({"exportar", "-o", saida, dados}).codigo, kUsoIncorreto);
+}
+
+TEST(Cli, PaginaDoLayoutEmbutido) {
+    const Resultado r = Roda({"layout"});
+    EXPECT_EQ(r.codigo, kSucesso);
+    EXPECT_EQ(r.saida.substr(0, 15), "<html>\n<style>\n");
+    EXPECT_NE(r.saida.find("<h2>Bloco 9</h2>\n<hr>\n"), std::string::npos);
+    EXPECT_EQ(r.saida.substr(r.saida.size() - 16), "</body>\n</html>\n");
+    EXPECT_EQ(Roda({"layout", "nao_existe"}).codigo, kUsoIncorreto);
+}
 } // namespace
 } // namespace tabulon::cli

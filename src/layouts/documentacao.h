@@ -1,0 +1,14 @@
+// The documentation page of the layout in the tables: an HTML page with a heading per block, a
+// table per record and a row per field.
+#pragma once
+
+#include "app/texto.h"
+#include "layouts/tabelas.h"
+
+namespace tabulon {
+
+// The page's lines, in order (the viewer joins them with CR LF). Texts from the tables go in
+// as they are, without HTML escaping.
+ListaTextos PaginaDocumentacao(const TabelasLayout& tabelas);
+
+} // namespace tabulon
