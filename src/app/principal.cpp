@@ -5,6 +5,8 @@
 #include "app/interacao.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
+#include "layouts/publicador.h"
+#include "layouts/servidor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -500,18 +502,31 @@ void TformPrincipal::InicializaListaAcoes() {
 }
 
 void TformPrincipal::PassoVerificaVersao() {
-    // The version check is not in the program yet.
+    if (const auto mensagem = VerificaVersao(EnderecoServidor())) {
+        interacao().Informa(Q(*mensagem));
+    }
 }
+
+namespace {
+
+// The questions of the layout discovery, through the user seam.
+class DialogoJanela : public DialogoDescoberta {
+public:
+    bool Pergunta(const std::string& texto) override { return interacao().Confirma(Q(texto)); }
+    void MostraErro(const std::string& texto) override { interacao().MostraErro(Q(texto)); }
+};
+
+} // namespace
 
 void TformPrincipal::PassoDescobreLayouts() {
     comboLayout->clear();
     comboLayout->addItem(QStringLiteral("Nenhum"));
-
-    // The layout list: a local copy replaces the catalogue's settings lines when it is one.
-    if (auto lista = LeListaLayouts(estado.diretorioPrograma); lista && EhListaLayouts(*lista)) {
-        estado.catalogo.LAYOUTS_DISPONIVEIS_C = std::move(*lista);
+    DialogoJanela dialogo;
+    if (DescobreLayouts(estado.catalogo, estado.diretorioPrograma, EnderecoServidor(), dialogo)) {
+        PreencheLayoutsLocais();
+    } else {
+        comboLayout->setCurrentIndex(-1);
     }
-    PreencheLayoutsLocais();
 }
 
 void TformPrincipal::PreencheLayoutsLocais() {

@@ -161,10 +161,13 @@ public:
     void MenuItem11Click();
     void MenuItem13Click();
     void MenuItem14Click();
+    void MenuItem15Click();
     // The rule list's current row (0 when it has none).
     int LinhaAtualAcoes() const;
     // The rule list as a new set of rules: one empty row, the rule string column hidden.
     void InicializaListaAcoes();
+    // Appends the local layouts to the catalogue and the drop-down, and selects "Nenhum".
+    void PreencheLayoutsLocais();
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -186,8 +189,6 @@ private:
     void PassoPreparaListaAcoes();     // 12: the rule list
     void PassoVerificaVersao();        // 13: the version check
     void PassoDescobreLayouts();       // 14: the layouts available
-    // Appends the local layouts to the catalogue and the drop-down, and selects "Nenhum".
-    void PreencheLayoutsLocais();
 
     void LigaEventosRegistros();
     void LigaEventosAcoes();

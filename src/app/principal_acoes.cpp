@@ -6,6 +6,7 @@
 #include "app/interacao.h"
 #include "app/principal.h"
 #include "export/exportacao.h"
+#include "layouts/atualizacaoarquivoslayout.h"
 #include "layouts/browser.h"
 #include "layouts/servidor.h"
 #include "rules/acaoexecutar.h"
@@ -59,6 +60,7 @@ void TformPrincipal::LigaEventosAcoes() {
     connect(MenuItem11, &QAction::triggered, this, protegido([this] { MenuItem11Click(); }));
     connect(MenuItem13, &QAction::triggered, this, protegido([this] { MenuItem13Click(); }));
     connect(MenuItem14, &QAction::triggered, this, protegido([this] { MenuItem14Click(); }));
+    connect(MenuItem15, &QAction::triggered, this, protegido([this] { MenuItem15Click(); }));
 }
 
 int TformPrincipal::LinhaAtualAcoes() const {
@@ -182,6 +184,11 @@ void TformPrincipal::MenuItem11Click() {
 void TformPrincipal::MenuItem13Click() {
     TformSobre sobre(this);
     sobre.exec();
+}
+
+void TformPrincipal::MenuItem15Click() {
+    TformAtualizacaoLayout atualizacao(*this, this);
+    atualizacao.exec();
 }
 
 void TformPrincipal::MenuItem14Click() {

@@ -2,14 +2,28 @@
 
 #include "app/gui_texto.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace tabulon::teste {
 
+QString PastaComLayoutsDistribuidos(const QString& pasta) {
+    const QString publicacao = QStringLiteral(TABULON_PUBLICACAO);
+    for (const QString& origem :
+         {publicacao + "/arquivos_texto/layouts_disponiveis.txt",
+          publicacao + "/downloads/layouts/orvane_layout_-_sped_fiscal_registros.csv",
+          publicacao + "/downloads/layouts/orvane_layout_-_sped_fiscal_campos.csv"}) {
+        QFile::copy(origem, pasta + "/" + QFileInfo(origem).fileName());
+    }
+    return pasta;
+}
+
 JanelaDeTeste::JanelaDeTeste(QString dir) : diretorio(std::move(dir)) {
     if (diretorio.isEmpty()) {
+        // A fresh installation: the shipped layout set next to the program.
         temporario = std::make_unique<QTemporaryDir>();
-        diretorio = temporario->path();
+        diretorio = PastaComLayoutsDistribuidos(temporario->path());
     }
     janela = std::make_unique<TformPrincipal>(estado, diretorio);
     formPrincipal = janela.get();

@@ -10,7 +10,11 @@
 
 namespace tabulon::teste {
 
-// A main window over its own state and program directory, shown and through its start-up.
+// Copies the shipped layout set into `pasta` (as a fresh build has it next to the program).
+QString PastaComLayoutsDistribuidos(const QString& pasta);
+
+// A main window over its own state and program directory, shown and through its start-up. By
+// default the directory is a new one holding the shipped layout set.
 struct JanelaDeTeste {
     explicit JanelaDeTeste(QString diretorio = {});
     ~JanelaDeTeste();

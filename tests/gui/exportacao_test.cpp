@@ -113,16 +113,18 @@ void TesteExportacao::exportaSelecionadosNumSoArquivo() {
     e.CheckListBox1->item(0)->setCheckState(Qt::Checked);
     e.CheckListBox1->item(1)->setCheckState(Qt::Checked);
     e.checkUnicoArquivo->setChecked(true);
-    usuario.pastas.enqueue(t.diretorio);
+    const QString pasta = t.diretorio + "/saida";
+    QDir().mkpath(pasta);
+    usuario.pastas.enqueue(pasta);
     e.Button1->click();
-    const QStringList csvs = Csvs(t.diretorio);
+    const QStringList csvs = Csvs(pasta);
     QCOMPARE(csvs.size(), 1);
     QVERIFY(csvs[0].startsWith("orvane_export_registros_"));
-    const std::string texto = LeArquivo(U(t.diretorio + "/" + csvs[0]));
+    const std::string texto = LeArquivo(U(pasta + "/" + csvs[0]));
     QVERIFY(texto.starts_with("Registro: 0000\r\n"));
     QVERIFY(texto.find("Registro: C100\r\n") != std::string::npos);
-    QCOMPARE(usuario.Textos(), QStringList({"Fim da exportação. Foi criado o arquivo \"" +
-                                            t.diretorio + "/" + csvs[0] + "\"."}));
+    QCOMPARE(usuario.Textos(), QStringList({"Fim da exportação. Foi criado o arquivo \"" + pasta +
+                                            "/" + csvs[0] + "\"."}));
 }
 
 void TesteExportacao::semDadosOuSemSelecao() {
@@ -131,7 +133,7 @@ void TesteExportacao::semDadosOuSemSelecao() {
     {
         TformExportacao e(*t.janela);
         e.show();
-        usuario.pastas.enqueue(t.diretorio);
+        usuario.pastas.enqueue(t.diretorio + "/saida");
         e.Button1->click();
         QCOMPARE(usuario.mensagens.size(), 1);
         QVERIFY(usuario.mensagens[0].texto.startsWith("Não há dados carregados para exportar."));
@@ -144,13 +146,12 @@ void TesteExportacao::semDadosOuSemSelecao() {
     e.Button1->click();
     QCOMPARE(usuario.mensagens.size(), 1);
     QVERIFY(usuario.mensagens[0].texto.startsWith("Nenhum registro foi selecionado."));
-    QVERIFY(Csvs(t.diretorio).isEmpty());
+    QVERIFY(Csvs(t.diretorio + "/saida").isEmpty());
 }
 
 void TesteExportacao::visualizadorLocalizaERepete() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
-    t->comboLayout->addItem(QStringLiteral("Outro"));
     TformBrowser b(t.estado, t->comboLayout);
     b.show();
     QCOMPARE(b.windowTitle(), QStringLiteral("Layout de Arquivos"));

@@ -18,22 +18,6 @@ using namespace tabulon::teste;
 
 namespace {
 
-const QString kPublicacao = QStringLiteral(TABULON_PUBLICACAO);
-
-// A program directory holding the shipped layout set, as a fresh build has it.
-QString PastaComLayoutsDistribuidos(QTemporaryDir& pasta) {
-    for (const QString& origem :
-         {kPublicacao + "/arquivos_texto/layouts_disponiveis.txt",
-          kPublicacao + "/downloads/layouts/orvane_layout_-_sped_fiscal_registros.csv",
-          kPublicacao + "/downloads/layouts/orvane_layout_-_sped_fiscal_campos.csv"}) {
-        const QString destino = pasta.path() + "/" + QFileInfo(origem).fileName();
-        if (!QFile::copy(origem, destino)) {
-            qFatal("não copiou %s", qPrintable(origem));
-        }
-    }
-    return pasta.path();
-}
-
 QStringList Itens(QComboBox* combo) {
     QStringList itens;
     for (int i = 0; i < combo->count(); ++i) {
@@ -55,8 +39,18 @@ private slots:
 };
 
 void TesteLayouts::layoutEmbutidoAposInicializacao() {
+    // No layout file and no list: both questions are asked; No to both leaves "Nenhum" alone.
     InteracaoRoteirizada usuario;
-    JanelaDeTeste t;
+    usuario.respostas << false << false;
+    QTemporaryDir vazia;
+    JanelaDeTeste t(vazia.path());
+    QCOMPARE(usuario.Textos(),
+             QStringList({"Nenhum arquivo de layout disponível em seu computador. Deseja "
+                          "atualizar os arquivos disponíveis no site?",
+                          "Arquivo de layouts disponíveis (layouts_disponiveis.txt) não existe em "
+                          "seu computador. Posso copiar o arquivo disponível no site?"}));
+    QCOMPARE(usuario.mensagens[0].tipo, Interacao::Tipo::Confirmacao);
+    QVERIFY(t.estado.catalogo.LAYOUTS_DISPONIVEIS_C.empty());
     const TabelasLayout& tab = t.estado.tabelas;
     QCOMPARE(tab.SPED_REG_C[1], std::string("0000"));
     QCOMPARE(tab.SPED_CMP_C[1][2], std::string("COD_VER"));
@@ -71,7 +65,7 @@ void TesteLayouts::layoutEmbutidoAposInicializacao() {
 void TesteLayouts::layoutDistribuidoOferecidoECarregado() {
     InteracaoRoteirizada usuario;
     QTemporaryDir pasta;
-    JanelaDeTeste t(PastaComLayoutsDistribuidos(pasta));
+    JanelaDeTeste t(PastaComLayoutsDistribuidos(pasta.path()));
     QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
     QCOMPARE(t->comboLayout->currentIndex(), 0);
     QCOMPARE(t.estado.catalogo.LAYOUTS_DISPONIVEIS, ListaTextos{"sped_fiscal"});
@@ -97,7 +91,7 @@ void TesteLayouts::layoutDistribuidoOferecidoECarregado() {
 void TesteLayouts::nenhumDeixaAsTabelas() {
     InteracaoRoteirizada usuario;
     QTemporaryDir pasta;
-    JanelaDeTeste t(PastaComLayoutsDistribuidos(pasta));
+    JanelaDeTeste t(PastaComLayoutsDistribuidos(pasta.path()));
     t->comboLayout->setCurrentIndex(0);
     ExecutaCarregadorLayout(t.estado, t->comboLayout, nullptr, 1, t.janela.get());
     QCOMPARE(t.estado.catalogo.LAYOUT_ATUAL, -1);
@@ -125,8 +119,10 @@ void TesteLayouts::erroDeLayoutParaAAcaoEAvisa() {
     }
     GravaArquivoAtomico(dir + "orvane_layout_-_grande_registros.csv", muitos);
     GravaArquivoAtomico(dir + "orvane_layout_-_grande_campos.csv", "");
+    usuario.respostas << false; // no list: the question to fetch it
     JanelaDeTeste t(pasta.path());
     QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Grande", "Ruim"}));
+    usuario.Limpa();
 
     bool continuou = false;
     t->comboLayout->setCurrentIndex(2);
