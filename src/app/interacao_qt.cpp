@@ -40,7 +40,9 @@ QString ComExtensao(QString nome, const QString& extensaoPadrao) {
 Interacao::Resposta InteracaoQt::Mensagem(Tipo tipo, Botoes botoes, const QString& texto) {
     QMessageBox caixa(QApplication::activeWindow());
     caixa.setWindowTitle(Titulo(tipo));
-    caixa.setText(texto);
+    QString exibido = texto;
+    exibido.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    caixa.setText(exibido);
     switch (tipo) {
     case Tipo::Informacao:
         caixa.setIcon(QMessageBox::Information);

@@ -113,6 +113,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventos();
     LigaEventosRegistros();
     LigaEventosAcoes();
+    LigaEventosJanelas();
     qApp->installEventFilter(this);
 }
 

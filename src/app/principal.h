@@ -192,6 +192,7 @@ private:
 
     void LigaEventosRegistros();
     void LigaEventosAcoes();
+    void LigaEventosJanelas();
     // Opens the rule editor: Tag 0 = new rule, 1 = edit the current one.
     void AbreEditorAcao(int tag);
     void DefineAbaVisivel(int aba, bool visivel);

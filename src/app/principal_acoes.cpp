@@ -1,14 +1,9 @@
 // The main window's rule list: new set, new rule, edit, delete, save and open rule files.
-#include "about/sobre.h"
 #include "app/arquivos.h"
 #include "app/grade_modelo.h"
 #include "app/gui_texto.h"
 #include "app/interacao.h"
 #include "app/principal.h"
-#include "export/exportacao.h"
-#include "layouts/atualizacaoarquivoslayout.h"
-#include "layouts/browser.h"
-#include "layouts/servidor.h"
 #include "rules/acaoexecutar.h"
 #include "runner/executaacoes.h"
 
@@ -55,12 +50,6 @@ void TformPrincipal::LigaEventosAcoes() {
     connect(MenuItem5, &QAction::triggered, this, protegido([this] { MenuItem5Click(); }));
     connect(MenuItem9, &QAction::triggered, this, protegido([this] { MenuItem9Click(); }));
     gridAcoes->installEventFilter(new TeclaDaLista(*this));
-    connect(buttonExportar, &QPushButton::clicked, this,
-            protegido([this] { buttonExportarClick(); }));
-    connect(MenuItem11, &QAction::triggered, this, protegido([this] { MenuItem11Click(); }));
-    connect(MenuItem13, &QAction::triggered, this, protegido([this] { MenuItem13Click(); }));
-    connect(MenuItem14, &QAction::triggered, this, protegido([this] { MenuItem14Click(); }));
-    connect(MenuItem15, &QAction::triggered, this, protegido([this] { MenuItem15Click(); }));
 }
 
 int TformPrincipal::LinhaAtualAcoes() const {
@@ -170,30 +159,6 @@ void TformPrincipal::buttonExecutarClick() {
     }
     TformExecutaAcoes executor(*this, this);
     executor.exec();
-}
-
-void TformPrincipal::buttonExportarClick() {
-    TformExportacao exportacao(*this, this);
-    exportacao.exec();
-}
-
-void TformPrincipal::MenuItem11Click() {
-    interacao().AbreEndereco(Q(EnderecoServidor() + "/tabulon/documentacao.php"));
-}
-
-void TformPrincipal::MenuItem13Click() {
-    TformSobre sobre(this);
-    sobre.exec();
-}
-
-void TformPrincipal::MenuItem15Click() {
-    TformAtualizacaoLayout atualizacao(*this, this);
-    atualizacao.exec();
-}
-
-void TformPrincipal::MenuItem14Click() {
-    TformBrowser visualizador(estado, comboLayout, this);
-    visualizador.exec();
 }
 
 } // namespace tabulon

@@ -15,8 +15,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <unistd.h>
 
 namespace tabulon::cli {
@@ -77,6 +80,76 @@ int Traduzir(const std::vector<std::string>& argumentos, std::ostream& saida, st
     return codigo;
 }
 
+// The arguments of a subcommand: options with a value, options alone, and the rest.
+struct Argumentos {
+    std::map<std::string, std::string> valores;
+    std::set<std::string> marcas;
+    std::vector<std::string> livres;
+};
+
+// Reads the arguments after the subcommand. Tells why and returns nullopt for an unknown option
+// or an option without its value.
+std::optional<Argumentos> LeArgumentos(const std::vector<std::string>& argumentos,
+                                       const std::set<std::string>& comValor,
+                                       const std::set<std::string>& sozinhas, std::ostream& erros) {
+    Argumentos lidos;
+    for (std::size_t i = 1; i < argumentos.size(); ++i) {
+        const std::string& a = argumentos[i];
+        if (comValor.count(a) > 0) {
+            if (i + 1 >= argumentos.size()) {
+                UsoIncorreto(erros, "Falta o valor de " + a + ".");
+                return std::nullopt;
+            }
+            lidos.valores[a] = argumentos[++i];
+        } else if (sozinhas.count(a) > 0) {
+            lidos.marcas.insert(a);
+        } else if (!a.empty() && a[0] == '-') {
+            UsoIncorreto(erros, "Opção desconhecida: \"" + a + "\".");
+            return std::nullopt;
+        } else {
+            lidos.livres.push_back(a);
+        }
+    }
+    return lidos;
+}
+
+// The reading settings of the main window, as options: -d DELIM, -c N (the item of "Contém os
+// Registros", 0 = "Nenhum"), -i ("Ignora coluna 1"); --sped is -d "|" -c 1 -i.
+struct Leitura {
+    char delimitador = '|';
+    int coluna = 0;
+    bool ignora = false;
+};
+
+std::optional<Leitura> LeituraDosArgumentos(const Argumentos& a, std::ostream& erros) {
+    Leitura leitura;
+    std::string delimitador;
+    const bool sped = a.marcas.count("--sped") > 0;
+    if (sped) {
+        delimitador.assign(1, '|');
+        leitura.coluna = 1;
+        leitura.ignora = true;
+    }
+    if (const auto d = a.valores.find("-d"); d != a.valores.end()) {
+        delimitador = d->second;
+    }
+    if (const auto c = a.valores.find("-c"); c != a.valores.end()) {
+        long long coluna = 0;
+        if (!LeInteiro(c->second, coluna) || coluna < 0 || coluna > 500) {
+            UsoIncorreto(erros, "A coluna dos registros (-c) deve ser um número de 0 a 500.");
+            return std::nullopt;
+        }
+        leitura.coluna = static_cast<int>(coluna);
+    }
+    leitura.ignora = leitura.ignora || a.marcas.count("-i") > 0;
+    if (delimitador.size() != 1 || EmBranco(delimitador)) {
+        UsoIncorreto(erros, "Informe o delimitador (-d) com um caractere, ou use --sped.");
+        return std::nullopt;
+    }
+    leitura.delimitador = delimitador[0];
+    return leitura;
+}
+
 // A progress bar on stderr, redrawn on the run's clock.
 class BarraDeProgresso : public ObservadorLote {
 public:
@@ -108,68 +181,26 @@ private:
 
 // Runs the rules of a rule file over data files, as "Processar" does.
 int Ajustar(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
-    std::string regrasArquivo;
-    std::string delimitador;
-    long long coluna = 0;
-    bool ignora = false;
-    std::vector<std::string> arquivos;
-    for (std::size_t i = 1; i < argumentos.size(); ++i) {
-        const std::string& a = argumentos[i];
-        auto valor = [&](const char* opcao) -> const std::string* {
-            if (i + 1 >= argumentos.size()) {
-                UsoIncorreto(erros, std::string("Falta o valor de ") + opcao + ".");
-                return nullptr;
-            }
-            return &argumentos[++i];
-        };
-        if (a == "-r") {
-            const std::string* v = valor("-r");
-            if (!v) {
-                return kUsoIncorreto;
-            }
-            regrasArquivo = *v;
-        } else if (a == "-d") {
-            const std::string* v = valor("-d");
-            if (!v) {
-                return kUsoIncorreto;
-            }
-            delimitador = *v;
-        } else if (a == "-c") {
-            const std::string* v = valor("-c");
-            if (!v) {
-                return kUsoIncorreto;
-            }
-            if (!LeInteiro(*v, coluna) || coluna < 0 || coluna > 500) {
-                UsoIncorreto(erros, "A coluna dos registros (-c) deve ser um número de 0 a 500.");
-                return kUsoIncorreto;
-            }
-        } else if (a == "-i") {
-            ignora = true;
-        } else if (a == "--sped") {
-            delimitador.assign(1, '|');
-            coluna = 1;
-            ignora = true;
-        } else if (!a.empty() && a[0] == '-') {
-            UsoIncorreto(erros, "Opção desconhecida: \"" + a + "\".");
-            return kUsoIncorreto;
-        } else {
-            arquivos.push_back(a);
-        }
+    const auto lidos = LeArgumentos(argumentos, {"-r", "-d", "-c"}, {"-i", "--sped"}, erros);
+    if (!lidos) {
+        return kUsoIncorreto;
     }
-    if (regrasArquivo.empty() || arquivos.empty()) {
+    const auto regrasArquivo = lidos->valores.find("-r");
+    const std::vector<std::string>& arquivos = lidos->livres;
+    if (regrasArquivo == lidos->valores.end() || arquivos.empty()) {
         UsoIncorreto(erros, "Uso: tabulon-cli ajustar -r REGRAS.aud -d DELIM [-c N] [-i] "
                             "ARQUIVO...");
         return kUsoIncorreto;
     }
-    if (delimitador.size() != 1 || EmBranco(delimitador)) {
-        UsoIncorreto(erros, "Informe o delimitador (-d) com um caractere, ou use --sped.");
+    const auto leitura = LeituraDosArgumentos(*lidos, erros);
+    if (!leitura) {
         return kUsoIncorreto;
     }
 
     std::vector<RegraCompilada> regras;
     try {
         ListaTextos linhas;
-        for (const std::string& l : LinhasArquivoRegras(LeArquivo(regrasArquivo))) {
+        for (const std::string& l : LinhasArquivoRegras(LeArquivo(regrasArquivo->second))) {
             if (!EmBranco(l)) {
                 linhas.push_back(l);
             }
@@ -180,13 +211,13 @@ int Ajustar(const std::vector<std::string>& argumentos, std::ostream& saida, std
         return kUsoIncorreto;
     }
     if (regras.empty()) {
-        erros << "O arquivo de ajustes \"" << regrasArquivo << "\" não tem nenhuma ação.\n";
+        erros << "O arquivo de ajustes \"" << regrasArquivo->second << "\" não tem nenhuma ação.\n";
         return kUsoIncorreto;
     }
 
     ConfiguracaoLote config;
-    config.delimitador = delimitador[0];
-    config.colunaRegistro = ColunaRegistro(static_cast<int>(coluna), ignora);
+    config.delimitador = leitura->delimitador;
+    config.colunaRegistro = ColunaRegistro(leitura->coluna, leitura->ignora);
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     for (const std::string& arquivo : arquivos) {
         try {
@@ -226,64 +257,30 @@ int CarregaLayoutLocal(TabelasLayout& tabelas, const std::string& chave, std::os
 // Loads a data file into record tabs as the window does and writes them as CSV, as the export
 // dialog does.
 int Exportar(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
-    std::string delimitador;
-    long long coluna = 0;
-    bool ignora = false;
-    bool unico = false;
-    std::string pasta;
-    std::string chaveLayout;
-    ListaTextos registros;
-    std::vector<std::string> arquivos;
-    for (std::size_t i = 1; i < argumentos.size(); ++i) {
-        const std::string& a = argumentos[i];
-        auto valor = [&]() -> const std::string* {
-            if (i + 1 >= argumentos.size()) {
-                UsoIncorreto(erros, "Falta o valor de " + a + ".");
-                return nullptr;
-            }
-            return &argumentos[++i];
-        };
-        if (a == "-d" || a == "-c" || a == "-o" || a == "--registros" || a == "--layout") {
-            const std::string* v = valor();
-            if (!v) {
-                return kUsoIncorreto;
-            }
-            if (a == "-d") {
-                delimitador = *v;
-            } else if (a == "-o") {
-                pasta = *v;
-            } else if (a == "--layout") {
-                chaveLayout = *v;
-            } else if (a == "--registros") {
-                registros = Explode(*v, ",");
-            } else if (!LeInteiro(*v, coluna) || coluna < 0 || coluna > 500) {
-                UsoIncorreto(erros, "A coluna dos registros (-c) deve ser um número de 0 a 500.");
-                return kUsoIncorreto;
-            }
-        } else if (a == "-i") {
-            ignora = true;
-        } else if (a == "--unico") {
-            unico = true;
-        } else if (a == "--sped") {
-            delimitador.assign(1, '|');
-            coluna = 1;
-            ignora = true;
-        } else if (!a.empty() && a[0] == '-') {
-            UsoIncorreto(erros, "Opção desconhecida: \"" + a + "\".");
-            return kUsoIncorreto;
-        } else {
-            arquivos.push_back(a);
-        }
+    const auto lidos = LeArgumentos(argumentos, {"-d", "-c", "-o", "--registros", "--layout"},
+                                    {"-i", "--sped", "--unico"}, erros);
+    if (!lidos) {
+        return kUsoIncorreto;
     }
-    if (arquivos.size() != 1 || pasta.empty()) {
+    const auto pastaOpcao = lidos->valores.find("-o");
+    if (lidos->livres.size() != 1 || pastaOpcao == lidos->valores.end()) {
         UsoIncorreto(erros, "Uso: tabulon-cli exportar -d DELIM [-c N] [-i] [--registros "
                             "C100,C170] [--unico] -o PASTA ARQUIVO");
         return kUsoIncorreto;
     }
-    if (delimitador.size() != 1 || EmBranco(delimitador)) {
-        UsoIncorreto(erros, "Informe o delimitador (-d) com um caractere, ou use --sped.");
+    const auto leitura = LeituraDosArgumentos(*lidos, erros);
+    if (!leitura) {
         return kUsoIncorreto;
     }
+    const std::string& arquivo = lidos->livres[0];
+    const std::string& pasta = pastaOpcao->second;
+    const bool unico = lidos->marcas.count("--unico") > 0;
+    const auto layout = lidos->valores.find("--layout");
+    const std::string chaveLayout = layout == lidos->valores.end() ? std::string() : layout->second;
+    const auto registrosOpcao = lidos->valores.find("--registros");
+    const ListaTextos registros = registrosOpcao == lidos->valores.end()
+                                      ? ListaTextos{}
+                                      : Explode(registrosOpcao->second, ",");
 
     auto estado = std::make_unique<EstadoPrograma>();
     CarregaLayout(estado->tabelas);
@@ -296,10 +293,10 @@ int Exportar(const std::vector<std::string>& argumentos, std::ostream& saida, st
     auto abas = std::make_unique<AbasRegistro>();
     abas->PreparaGrades();
     ConfiguracaoCarga config;
-    config.arquivo = arquivos[0];
-    config.delimitador = delimitador[0];
-    config.colunaRegistros = static_cast<int>(coluna);
-    config.inicioCampos = ignora ? 1 : 0;
+    config.arquivo = arquivo;
+    config.delimitador = leitura->delimitador;
+    config.colunaRegistros = leitura->coluna;
+    config.inicioCampos = leitura->ignora ? 1 : 0;
     config.comLayout = !chaveLayout.empty();
     try {
         ObservadorCarga observador;
@@ -323,7 +320,7 @@ int Exportar(const std::vector<std::string>& argumentos, std::ostream& saida, st
                 return CodigoParaExportacao(a.legenda) == codigo;
             });
             if (!achou) {
-                erros << "O registro \"" << codigo << "\" não está no arquivo \"" << arquivos[0]
+                erros << "O registro \"" << codigo << "\" não está no arquivo \"" << arquivo
                       << "\". Nada foi exportado.\n";
                 return kFalha;
             }

@@ -1,0 +1,51 @@
+// The main window's commands that open the other windows: export, the layout documentation,
+// the layout files update, the about box and the online help.
+#include "about/sobre.h"
+#include "app/gui_texto.h"
+#include "app/interacao.h"
+#include "app/principal.h"
+#include "export/exportacao.h"
+#include "layouts/atualizacaoarquivoslayout.h"
+#include "layouts/browser.h"
+#include "layouts/servidor.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace tabulon {
+
+void TformPrincipal::LigaEventosJanelas() {
+    auto protegido = [](auto&& acao) { return [acao] { ExecutaProtegido(acao); }; };
+    connect(buttonExportar, &QPushButton::clicked, this,
+            protegido([this] { buttonExportarClick(); }));
+    connect(MenuItem11, &QAction::triggered, this, protegido([this] { MenuItem11Click(); }));
+    connect(MenuItem13, &QAction::triggered, this, protegido([this] { MenuItem13Click(); }));
+    connect(MenuItem14, &QAction::triggered, this, protegido([this] { MenuItem14Click(); }));
+    connect(MenuItem15, &QAction::triggered, this, protegido([this] { MenuItem15Click(); }));
+}
+
+void TformPrincipal::buttonExportarClick() {
+    TformExportacao exportacao(*this, this);
+    exportacao.exec();
+}
+
+void TformPrincipal::MenuItem11Click() {
+    interacao().AbreEndereco(Q(EnderecoServidor() + "/tabulon/documentacao.php"));
+}
+
+void TformPrincipal::MenuItem13Click() {
+    TformSobre sobre(this);
+    sobre.exec();
+}
+
+void TformPrincipal::MenuItem15Click() {
+    TformAtualizacaoLayout atualizacao(*this, this);
+    atualizacao.exec();
+}
+
+void TformPrincipal::MenuItem14Click() {
+    TformBrowser visualizador(estado, comboLayout, this);
+    visualizador.exec();
+}
+
+} // namespace tabulon
