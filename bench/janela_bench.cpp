@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     while (!janela.Iniciada()) {
         QCoreApplication::processEvents();
     }
+    usuario.mensagens.clear(); // the start-up's questions about layout files are not the bench's
     janela.editDelimitador->setText(QStringLiteral("|"));
     janela.checkIgnora1->setChecked(true);
     janela.comboColuna->setCurrentIndex(1);

@@ -238,11 +238,11 @@ ResultadoCarga Carregador::PorRegistro() {
         }
 
         int aba = ultimaAba;
-        if (aba < 0 || codigo != ultimoCodigo) {
+        if (aba < 0 || !Iguais(codigo, ultimoCodigo)) {
             // Codes already met exactly as written, then the tabs' codes with ASCII case ignored.
             aba = -1;
             for (const auto& [visto, indice] : codigosVistos) {
-                if (visto == codigo) {
+                if (Iguais(visto, codigo)) {
                     aba = indice;
                     break;
                 }
@@ -273,7 +273,7 @@ ResultadoCarga Carregador::PorRegistro() {
         }
         const auto a = static_cast<std::size_t>(aba);
         StringGrid& grade = abas_.Grade(aba);
-        if (!codigoCabecalho[a] || *codigoCabecalho[a] != codigo) {
+        if (!codigoCabecalho[a] || !Iguais(*codigoCabecalho[a], codigo)) {
             Titula(aba, codigo);
             codigoCabecalho[a] = std::string(codigo);
         }

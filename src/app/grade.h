@@ -37,7 +37,9 @@ public:
     VetorEmBlocos(const VetorEmBlocos&) = delete;
     VetorEmBlocos& operator=(const VetorEmBlocos&) = delete;
     VetorEmBlocos(VetorEmBlocos&& outro) noexcept
-        : segmentos_(std::move(outro.segmentos_)), n_(std::exchange(outro.n_, 0)) {
+        : segmentos_(std::move(outro.segmentos_)), n_(std::exchange(outro.n_, 0)),
+          livre_(std::exchange(outro.livre_, nullptr)),
+          fimLivre_(std::exchange(outro.fimLivre_, nullptr)) {
         outro.segmentos_.clear();
     }
     VetorEmBlocos& operator=(VetorEmBlocos&& outro) noexcept {
@@ -46,6 +48,8 @@ public:
             segmentos_ = std::move(outro.segmentos_);
             outro.segmentos_.clear();
             n_ = std::exchange(outro.n_, 0);
+            livre_ = std::exchange(outro.livre_, nullptr);
+            fimLivre_ = std::exchange(outro.fimLivre_, nullptr);
         }
         return *this;
     }
@@ -56,11 +60,10 @@ public:
     const T& operator[](std::size_t i) const noexcept { return *Endereco(i); }
 
     void push_back(const T& valor) {
-        const std::size_t segmento = Segmento(n_);
-        if (segmento == segmentos_.size()) {
-            segmentos_.push_back(static_cast<T*>(AlocaSegmento(TamanhoBytes(segmento))));
+        if (livre_ == fimLivre_) {
+            AbreEspaco();
         }
-        *Endereco(n_) = valor;
+        *livre_++ = valor;
         ++n_;
     }
     void resize(std::size_t n, const T& valor = T{}) {
@@ -74,6 +77,7 @@ public:
             LiberaSegmento(segmentos_.back(), TamanhoBytes(segmentos_.size() - 1));
             segmentos_.pop_back();
         }
+        livre_ = fimLivre_ = nullptr; // the next push_back finds its place again
     }
     void erase(std::size_t i) {
         for (std::size_t j = i; j + 1 < n_; ++j) {
@@ -87,6 +91,7 @@ public:
         }
         segmentos_.clear();
         n_ = 0;
+        livre_ = fimLivre_ = nullptr;
     }
     std::size_t MemoriaUsada() const noexcept {
         std::size_t total = segmentos_.capacity() * sizeof(T*);
@@ -108,9 +113,20 @@ private:
         const std::size_t s = Segmento(i);
         return segmentos_[s] + (i - (((std::size_t{1} << s) - 1) << kBitsPrimeiro));
     }
+    // Points livre_/fimLivre_ at the room left in the segment that holds entry n_.
+    void AbreEspaco() {
+        const std::size_t s = Segmento(n_);
+        if (s == segmentos_.size()) {
+            segmentos_.push_back(static_cast<T*>(AlocaSegmento(TamanhoBytes(s))));
+        }
+        livre_ = Endereco(n_);
+        fimLivre_ = segmentos_[s] + (std::size_t{1} << (kBitsPrimeiro + s));
+    }
 
     std::vector<T*> segmentos_;
     std::size_t n_ = 0;
+    T* livre_ = nullptr; // where push_back writes next, while it is in the same segment
+    T* fimLivre_ = nullptr;
 };
 
 class StringGrid {

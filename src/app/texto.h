@@ -30,6 +30,19 @@ std::string MaiusculasAscii(std::string_view texto);
 std::string MinusculasAscii(std::string_view texto);
 bool IguaisSemCaixaAscii(std::string_view a, std::string_view b);
 
+// Equal texts, compared here: record codes are short, and a call to memcmp costs more.
+inline bool Iguais(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Display name of a layout key: "_" becomes a blank and each word starts with a capital.
 std::string ConverteNomeLayout(std::string_view chave);
 

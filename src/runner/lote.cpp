@@ -25,19 +25,6 @@ std::string NaLinha(const std::string& caminho, std::size_t linha, const std::st
     return "Arquivo \"" + caminho + "\", linha " + std::to_string(linha) + ": " + motivo;
 }
 
-// Equal texts; codes are short, and a call to memcmp costs more than comparing them here.
-bool Iguais(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether any rule holds for the line, noting which ones in `valem`.
 bool TestaRegras(CamposLinha& campos, const std::vector<RegraCompilada>& regras,
                  std::vector<char>& valem, const std::string& caminho, std::size_t numero) {

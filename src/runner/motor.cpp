@@ -353,19 +353,6 @@ bool IgualComCoringa(std::string_view campo, std::string_view valor) {
     return campo.empty();
 }
 
-// Equal texts; values are short, and a call to memcmp costs more than comparing them here.
-bool Iguais(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool Avalia(const RegraCompilada::Condicao& c, std::string_view v) {
     const std::string_view t = c.valor;
     switch (c.operador) {
