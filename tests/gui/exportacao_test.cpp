@@ -8,6 +8,7 @@
 #include "gui/interacao_roteirizada.h"
 #include "layouts/browser.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,6 +208,13 @@ void TesteExportacao::sobreEColaboradores() {
     QCOMPARE(s.urlLabel2->text(), QStringLiteral("http://127.0.0.1:9/tabulon"));
     QTest::mouseClick(s.urlLabel2, Qt::LeftButton);
     QCOMPARE(usuario.enderecosAbertos, QStringList({"http://127.0.0.1:9/tabulon"}));
+
+    // "Ajuda On-Line" opens the documentation page of the same server.
+    JanelaDeTeste t;
+    usuario.enderecosAbertos.clear();
+    t->MenuItem11->trigger();
+    QCOMPARE(usuario.enderecosAbertos,
+             QStringList({"http://127.0.0.1:9/tabulon/documentacao.php"}));
 
     TformColaboradores c;
     QCOMPARE(c.windowTitle(), QStringLiteral("Tabulon - Colaboradores"));
