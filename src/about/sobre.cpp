@@ -138,8 +138,7 @@ TformSobre::TformSobre(QWidget* pai) : QDialog(pai) {
     coluna->addLayout(botoes);
     linha->addLayout(coluna, 1);
 
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { ExecutaProtegido([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, Protegido([this] { Button2Click(); }));
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

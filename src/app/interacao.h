@@ -49,4 +49,10 @@ Interacao* DefineInteracao(Interacao* nova);
 // message with its own text, and the program goes on. Every handler is run through this.
 void ExecutaProtegido(const std::function<void()>& acao);
 
+// A slot for connect() that runs `acao` through ExecutaProtegido.
+template <class Acao>
+auto Protegido(Acao acao) {
+    return [acao] { ExecutaProtegido(acao); };
+}
+
 } // namespace tabulon

@@ -373,8 +373,7 @@ void TformPrincipal::CriaMenu() {
 }
 
 void TformPrincipal::LigaEventos() {
-    connect(MenuItem7, &QAction::triggered, this,
-            [this] { ExecutaProtegido([this] { MenuItem7Click(); }); });
+    connect(MenuItem7, &QAction::triggered, this, Protegido([this] { MenuItem7Click(); }));
 
     // Entering a settings or search control chooses what Enter presses.
     for (QWidget* w : std::initializer_list<QWidget*>{comboLayout, editDelimitador, comboColuna,

@@ -39,16 +39,15 @@ private:
 } // namespace
 
 void TformPrincipal::LigaEventosAcoes() {
-    auto protegido = [](auto&& acao) { return [acao] { ExecutaProtegido(acao); }; };
-    connect(Button1, &QPushButton::clicked, this, protegido([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, protegido([this] { Button2Click(); }));
+    connect(Button1, &QPushButton::clicked, this, Protegido([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Protegido([this] { Button2Click(); }));
     connect(buttonExecutar, &QPushButton::clicked, this,
-            protegido([this] { buttonExecutarClick(); }));
+            Protegido([this] { buttonExecutarClick(); }));
     connect(gridAcoes, &QTableView::doubleClicked, this,
-            protegido([this] { gridAcoesDblClick(); }));
-    connect(MenuItem3, &QAction::triggered, this, protegido([this] { MenuItem3Click(); }));
-    connect(MenuItem5, &QAction::triggered, this, protegido([this] { MenuItem5Click(); }));
-    connect(MenuItem9, &QAction::triggered, this, protegido([this] { MenuItem9Click(); }));
+            Protegido([this] { gridAcoesDblClick(); }));
+    connect(MenuItem3, &QAction::triggered, this, Protegido([this] { MenuItem3Click(); }));
+    connect(MenuItem5, &QAction::triggered, this, Protegido([this] { MenuItem5Click(); }));
+    connect(MenuItem9, &QAction::triggered, this, Protegido([this] { MenuItem9Click(); }));
     gridAcoes->installEventFilter(new TeclaDaLista(*this));
 }
 

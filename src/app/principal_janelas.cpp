@@ -15,13 +15,12 @@
 namespace tabulon {
 
 void TformPrincipal::LigaEventosJanelas() {
-    auto protegido = [](auto&& acao) { return [acao] { ExecutaProtegido(acao); }; };
     connect(buttonExportar, &QPushButton::clicked, this,
-            protegido([this] { buttonExportarClick(); }));
-    connect(MenuItem11, &QAction::triggered, this, protegido([this] { MenuItem11Click(); }));
-    connect(MenuItem13, &QAction::triggered, this, protegido([this] { MenuItem13Click(); }));
-    connect(MenuItem14, &QAction::triggered, this, protegido([this] { MenuItem14Click(); }));
-    connect(MenuItem15, &QAction::triggered, this, protegido([this] { MenuItem15Click(); }));
+            Protegido([this] { buttonExportarClick(); }));
+    connect(MenuItem11, &QAction::triggered, this, Protegido([this] { MenuItem11Click(); }));
+    connect(MenuItem13, &QAction::triggered, this, Protegido([this] { MenuItem13Click(); }));
+    connect(MenuItem14, &QAction::triggered, this, Protegido([this] { MenuItem14Click(); }));
+    connect(MenuItem15, &QAction::triggered, this, Protegido([this] { MenuItem15Click(); }));
 }
 
 void TformPrincipal::buttonExportarClick() {

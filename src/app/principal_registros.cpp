@@ -59,25 +59,24 @@ QString Dica(const StringGrid& grade, const TabelasLayout& tabelas, const QStrin
 } // namespace
 
 void TformPrincipal::LigaEventosRegistros() {
-    auto protegido = [](auto&& acao) { return [acao] { ExecutaProtegido(acao); }; };
-    connect(MenuItem2, &QAction::triggered, this, protegido([this] { MenuItem2Click(); }));
+    connect(MenuItem2, &QAction::triggered, this, Protegido([this] { MenuItem2Click(); }));
     connect(buttonAtualiza, &QPushButton::clicked, this,
-            protegido([this] { buttonAtualizaClick(); }));
+            Protegido([this] { buttonAtualizaClick(); }));
     // User choices only: setting an item in code runs no handler.
-    connect(comboLayout, &QComboBox::activated, this, protegido([this] { comboLayoutChange(); }));
-    connect(comboColuna, &QComboBox::activated, this, protegido([this] { comboColunaChange(); }));
-    connect(checkIgnora1, &QCheckBox::toggled, this, protegido([this] { checkIgnora1Change(); }));
-    connect(checkExibe, &QCheckBox::toggled, this, protegido([this] { checkExibeClick(); }));
+    connect(comboLayout, &QComboBox::activated, this, Protegido([this] { comboLayoutChange(); }));
+    connect(comboColuna, &QComboBox::activated, this, Protegido([this] { comboColunaChange(); }));
+    connect(checkIgnora1, &QCheckBox::toggled, this, Protegido([this] { checkIgnora1Change(); }));
+    connect(checkExibe, &QCheckBox::toggled, this, Protegido([this] { checkExibeClick(); }));
     connect(editRegistro, &QLineEdit::textChanged, this,
-            protegido([this] { editRegistroChange(); }));
+            Protegido([this] { editRegistroChange(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (!sincronizandoAbas_) {
             ExecutaProtegido([this] { PageControl1Change(); });
         }
     });
-    connect(buttonBuscar, &QPushButton::clicked, this, protegido([this] { buttonBuscarClick(); }));
+    connect(buttonBuscar, &QPushButton::clicked, this, Protegido([this] { buttonBuscarClick(); }));
     connect(buttonProximo, &QPushButton::clicked, this,
-            protegido([this] { buttonProximoClick(); }));
+            Protegido([this] { buttonProximoClick(); }));
 
     for (int i = 0; i < NUM_ABAS; ++i) {
         QTableView* visao = StringGrids[static_cast<std::size_t>(i)];

@@ -63,8 +63,7 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
         CheckListBox1->setEnabled(marcado);
         checkUnicoArquivo->setEnabled(marcado);
     });
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { ExecutaProtegido([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, Protegido([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -36,8 +36,7 @@ TformAtualizacaoLayout::TformAtualizacaoLayout(TformPrincipal& principal, QWidge
     Button1->setGeometry(622, 288, 75, 25);
     Button1->setAutoDefault(false);
 
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { ExecutaProtegido([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, Protegido([this] { Button2Click(); }));
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -62,10 +62,9 @@ TformBrowser::TformBrowser(EstadoPrograma& estado, QComboBox* comboPrincipal, QW
     buttonFechar->setGeometry(717, 480, 75, 25);
     buttonFechar->setAutoDefault(false);
 
-    connect(comboLayout, &QComboBox::activated, this,
-            [this] { ExecutaProtegido([this] { comboLayoutChange(); }); });
+    connect(comboLayout, &QComboBox::activated, this, Protegido([this] { comboLayoutChange(); }));
     connect(buttonLocalizar, &QPushButton::clicked, this,
-            [this] { ExecutaProtegido([this] { buttonLocalizarClick(); }); });
+            Protegido([this] { buttonLocalizarClick(); }));
     connect(buttonFechar, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -131,15 +131,14 @@ TformAcaoExecutar::TformAcaoExecutar(const Vocabularios& vocabularios, StringGri
 
     // The user's choices only: loading a rule sets items without running these.
     connect(comboAcoesSugeridas, &QComboBox::activated, this,
-            [this] { ExecutaProtegido([this] { comboAcoesSugeridasChange(); }); });
+            Protegido([this] { comboAcoesSugeridasChange(); }));
     for (int k = 1; k <= 4; ++k) {
         connect(comboConector[static_cast<std::size_t>(k - 1)], &QComboBox::activated, this,
                 [this, k] { ExecutaProtegido([this, k] { comboConectorChange(k); }); });
         connect(comboConectorA[static_cast<std::size_t>(k - 1)], &QComboBox::activated, this,
                 [this, k] { ExecutaProtegido([this, k] { comboConectorAChange(k); }); });
     }
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { ExecutaProtegido([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, Protegido([this] { Button1Click(); }));
 }
 
 void TformAcaoExecutar::showEvent(QShowEvent* evento) {

@@ -83,10 +83,8 @@ TformExecutaAcoes::TformExecutaAcoes(TformPrincipal& principal, QWidget* pai)
     base->addWidget(Button2);
     coluna->addLayout(base);
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { ExecutaProtegido([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { ExecutaProtegido([this] { Button2Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, Protegido([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Protegido([this] { Button2Click(); }));
 }
 
 TformExecutaAcoes::~TformExecutaAcoes() {
