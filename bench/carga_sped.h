@@ -2,10 +2,10 @@
 // "Coluna 1"), on state built once, as the window keeps it between loads.
 #pragma once
 
-#include "app/abas.h"
-#include "app/carga.h"
-#include "app/estado.h"
 #include "layouts/cargadados.h"
+#include "registros/abas.h"
+#include "registros/carga.h"
+#include "registros/estado.h"
 
 #include <cstdio>
 #include <cstdlib>

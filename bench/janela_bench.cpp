@@ -2,9 +2,9 @@
 // file in the same run, and a search over the loaded tab.
 //
 //   QT_QPA_PLATFORM=offscreen bench_janela ARQUIVO
-#include "app/interacao.h"
-#include "app/principal.h"
 #include "carga_sped.h"
+#include "janelas/interacao.h"
+#include "janelas/principal.h"
 #include "medicao.h"
 
 #include <QApplication>

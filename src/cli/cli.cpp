@@ -1,13 +1,13 @@
 #include "cli/cli.h"
 
-#include "app/abas.h"
-#include "app/arquivos.h"
-#include "app/carga.h"
-#include "app/estado.h"
+#include "base/arquivos.h"
 #include "export/csv.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
 #include "layouts/documentacao.h"
+#include "registros/abas.h"
+#include "registros/carga.h"
+#include "registros/estado.h"
 #include "rules/regras.h"
 #include "runner/lote.h"
 

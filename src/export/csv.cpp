@@ -1,7 +1,7 @@
 #include "export/csv.h"
 
-#include "app/arquivos.h"
-#include "app/codificacao.h"
+#include "base/arquivos.h"
+#include "base/codificacao.h"
 
 #include <cstdio>
 #include <functional>

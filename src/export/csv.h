@@ -2,7 +2,7 @@
 // heading line, one line per data row), written one file per record or all into one file.
 #pragma once
 
-#include "app/grade.h"
+#include "registros/grade.h"
 
 #include <ctime>
 #include <functional>

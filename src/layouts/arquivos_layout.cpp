@@ -1,7 +1,7 @@
 #include "layouts/arquivos_layout.h"
 
-#include "app/arquivos.h"
-#include "app/codificacao.h"
+#include "base/arquivos.h"
+#include "base/codificacao.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // files, and the loading of a layout's two files into the layout tables.
 #pragma once
 
-#include "app/erros.h"
-#include "app/texto.h"
+#include "base/erros.h"
+#include "base/texto.h"
 #include "layouts/tabelas.h"
 
 #include <functional>

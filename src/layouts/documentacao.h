@@ -2,7 +2,7 @@
 // table per record and a row per field.
 #pragma once
 
-#include "app/texto.h"
+#include "base/texto.h"
 #include "layouts/tabelas.h"
 
 namespace tabulon {

@@ -1,10 +1,10 @@
 #include "layouts/publicador.h"
 
-#include "app/arquivos.h"
-#include "app/erros.h"
-#include "app/estado.h"
+#include "base/arquivos.h"
+#include "base/erros.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/http.h"
+#include "registros/estado.h"
 
 namespace tabulon {
 

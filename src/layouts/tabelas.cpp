@@ -1,6 +1,6 @@
 #include "layouts/tabelas.h"
 
-#include "app/erros.h"
+#include "base/erros.h"
 
 namespace tabulon {
 

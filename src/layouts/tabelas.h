@@ -2,7 +2,7 @@
 // and the catalogue of the layouts that exist.
 #pragma once
 
-#include "app/texto.h"
+#include "base/texto.h"
 
 #include <cstdint>
 #include <string>

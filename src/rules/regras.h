@@ -2,8 +2,8 @@
 // the rule string itself, its sentence (Traduz) and rule files (".aud").
 #pragma once
 
-#include "app/erros.h"
-#include "app/texto.h"
+#include "base/erros.h"
+#include "base/texto.h"
 
 #include <array>
 #include <string>

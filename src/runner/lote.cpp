@@ -1,7 +1,7 @@
 #include "runner/lote.h"
 
-#include "app/arquivo_dados.h"
-#include "app/arquivos.h"
+#include "base/arquivo_dados.h"
+#include "base/arquivos.h"
 #include "rules/regras.h"
 
 #include <cerrno>

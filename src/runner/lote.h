@@ -2,7 +2,7 @@
 // it, and only once it is complete. The data file itself is never written.
 #pragma once
 
-#include "app/erros.h"
+#include "base/erros.h"
 #include "runner/motor.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "runner/motor.h"
 
-#include "app/codificacao.h"
+#include "base/codificacao.h"
 #include "rules/regras.h"
 
 #include <algorithm>

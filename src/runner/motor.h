@@ -3,8 +3,8 @@
 // actions read.
 #pragma once
 
-#include "app/erros.h"
-#include "app/texto.h"
+#include "base/erros.h"
+#include "base/texto.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/arquivos.h"
+#include "base/arquivos.h"
 #include "cli/cli.h"
 
 #include <filesystem>

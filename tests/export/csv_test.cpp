@@ -1,7 +1,7 @@
-#include "app/abas.h"
-#include "app/arquivos.h"
-#include "app/carga.h"
+#include "base/arquivos.h"
 #include "export/csv.h"
+#include "registros/abas.h"
+#include "registros/carga.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

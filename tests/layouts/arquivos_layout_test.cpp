@@ -1,4 +1,4 @@
-#include "app/arquivos.h"
+#include "base/arquivos.h"
 #include "layouts/arquivos_layout.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "app/arquivos.h"
-#include "app/erros.h"
+#include "base/arquivos.h"
+#include "base/erros.h"
 #include "layouts/http.h"
 #include "layouts/publicador.h"
 #include "servidor_http.h"

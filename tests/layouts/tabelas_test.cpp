@@ -1,4 +1,4 @@
-#include "app/erros.h"
+#include "base/erros.h"
 #include "layouts/tabelas.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,40 @@
+#include "janelas/interacao.h"
+
+#include "janelas/interacao_qt.h"
+
+#include <exception>
+
+namespace tabulon {
+
+namespace {
+
+InteracaoQt& Padrao() {
+    static InteracaoQt padrao;
+    return padrao;
+}
+
+Interacao* atual = nullptr;
+
+} // namespace
+
+Interacao& interacao() {
+    return atual ? *atual : Padrao();
+}
+
+Interacao* DefineInteracao(Interacao* nova) {
+    Interacao* anterior = atual;
+    atual = nova;
+    return anterior;
+}
+
+void ExecutaProtegido(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const std::exception& e) {
+        interacao().MostraErro(QString::fromUtf8(e.what()));
+    } catch (...) {
+        interacao().MostraErro(QStringLiteral("Erro inesperado."));
+    }
+}
+
+} // namespace tabulon

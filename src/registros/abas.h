@@ -1,0 +1,44 @@
+// The record tabs: 90 tabs, each with its record grid, caption and visibility, and the list of
+// the record codes of the current load (one tab per code, in order of first appearance).
+#pragma once
+
+#include "registros/estado.h"
+#include "registros/grade.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tabulon {
+
+struct AbaRegistro {
+    std::string legenda;
+    bool visivel = false;
+    // Record index whose layout header the grid shows (0: none), and a counter that changes
+    // whenever a layout header is written, so that the window sizes the columns again.
+    int registroLayout = 0;
+    std::uint32_t geracaoCabecalho = 0;
+};
+
+class AbasRegistro {
+public:
+    AbasRegistro();
+
+    StringGrid& Grade(int aba) { return *grades_.at(static_cast<std::size_t>(aba)); }
+    const StringGrid& Grade(int aba) const { return *grades_.at(static_cast<std::size_t>(aba)); }
+    AbaRegistro& Aba(int aba) { return abas_.at(static_cast<std::size_t>(aba)); }
+    const AbaRegistro& Aba(int aba) const { return abas_.at(static_cast<std::size_t>(aba)); }
+
+    // Every grid as the program starts: 500 columns, header cells numbered 1 to 499.
+    void PreparaGrades();
+
+    // The record codes of the current load: item i is the code of tab i.
+    ListaTextos ListBox1;
+
+private:
+    std::array<std::unique_ptr<StringGrid>, NUM_ABAS> grades_;
+    std::array<AbaRegistro, NUM_ABAS> abas_;
+};
+
+} // namespace tabulon

@@ -1,0 +1,444 @@
+#include "registros/carga.h"
+
+#include "base/texto.h"
+#include "registros/apresentacao.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace tabulon {
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+constexpr auto kIntervaloPulso = std::chrono::milliseconds(30);
+constexpr int kMaxColunasCampos = NUM_COLUNAS - 1; // columns 1..499
+
+// Number of items Explode would give for a non-empty line.
+std::size_t ContaCampos(std::string_view linha, char delimitador) {
+    const auto delimitadores =
+        static_cast<std::size_t>(std::count(linha.begin(), linha.end(), delimitador));
+    return delimitadores + (linha.back() == delimitador ? 0 : 1);
+}
+
+std::string MensagemLimite(std::size_t linha, const std::string& motivo) {
+    return "A leitura parou na linha " + std::to_string(linha) + ": " + motivo;
+}
+
+// What the three kinds of load share: the clock, the progress, the stop question.
+class Laco {
+public:
+    Laco(EstadoPrograma& estado, ObservadorCarga& observador, const ConfiguracaoCarga& config,
+         std::size_t total, Relogio::time_point inicio)
+        : estado_(estado), observador_(observador), config_(config), total_(total),
+          inicio_(inicio) {}
+
+    double Decorrido() const {
+        return std::chrono::duration<double>(Relogio::now() - inicio_).count();
+    }
+
+    std::string Progresso(std::size_t linha) const {
+        const double decorrido = Decorrido();
+        const double estimado =
+            linha == 0 ? 0.0 : decorrido * static_cast<double>(total_) / static_cast<double>(linha);
+        return TextoProgresso(decorrido, estimado, linha, total_, config_.arquivo);
+    }
+
+    // Before each line: the clock-driven pulse, then the stop request. `progresso` is the line
+    // the progress text names, `lidas` what the stop summary names. Returns the end of the load
+    // when it must end here.
+    template <class AntesDoPulso>
+    std::optional<FimCarga> AntesDaLinha(std::size_t progresso, std::size_t lidas,
+                                         ResultadoCarga& resultado, AntesDoPulso antesDoPulso) {
+        ultimaLinha_ = progresso;
+        if ((contador_++ & 63) == 0) {
+            const auto agora = Relogio::now();
+            if (agora - ultimoPulso_ >= kIntervaloPulso) {
+                ultimoPulso_ = agora;
+                antesDoPulso();
+                observador_.Pulso(Progresso(progresso));
+                if (observador_.Encerrando()) {
+                    return FimCarga::Encerrada;
+                }
+            }
+        }
+        if (estado_.PARAR) {
+            const bool sim = observador_.ConfirmaInterrupcao();
+            estado_.PARAR = false;
+            if (sim) {
+                estado_.EM_EXECUCAO = false;
+                resultado.status = TextoInterrupcao(Decorrido(), lidas, total_, config_.arquivo);
+                if (estado_.REINICIAR) {
+                    estado_.REINICIAR = false;
+                    return FimCarga::Reiniciar;
+                }
+                return FimCarga::Interrompida;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The status bar keeps the progress text of the last line read.
+    void Conclui(ResultadoCarga& resultado, bool leuAlguma) const {
+        if (leuAlguma && !resultado.status) {
+            resultado.status = Progresso(ultimaLinha_);
+        }
+    }
+
+private:
+    EstadoPrograma& estado_;
+    ObservadorCarga& observador_;
+    const ConfiguracaoCarga& config_;
+    std::size_t total_;
+    Relogio::time_point inicio_;
+    Relogio::time_point ultimoPulso_{};
+    std::size_t contador_ = 0;
+    std::size_t ultimaLinha_ = 0;
+};
+
+class Carregador {
+public:
+    Carregador(AbasRegistro& abas, EstadoPrograma& estado, const ConfiguracaoCarga& config,
+               ObservadorCarga& observador)
+        : abas_(abas), estado_(estado), config_(config), observador_(observador) {}
+
+    ResultadoCarga Executa();
+
+private:
+    ResultadoCarga PorRegistro();
+    ResultadoCarga Filtrada();
+    ResultadoCarga ArquivoInteiro();
+    void AtualizaLegendas();
+    // Writes the header row of tab `aba` for record `codigo` (the header is the same for every
+    // line of one code, so it is written when the code changes).
+    void Titula(int aba, std::string_view codigo);
+    bool CabeNaGrade(std::string_view linha, std::size_t numero, ResultadoCarga& resultado);
+    bool SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resultado);
+
+    AbasRegistro& abas_;
+    EstadoPrograma& estado_;
+    const ConfiguracaoCarga& config_;
+    ObservadorCarga& observador_;
+    std::shared_ptr<const ArquivoDados> arquivo_;
+    std::string_view bytes_;
+    std::size_t total_ = 0;
+    Relogio::time_point inicio_;
+    // Per tab: the code as the latest line wrote it (for the caption).
+    std::array<std::string_view, NUM_ABAS> codigoLegenda_{};
+};
+
+bool Carregador::CabeNaGrade(std::string_view linha, std::size_t numero,
+                             ResultadoCarga& resultado) {
+    // Only a line of at least 499 bytes can hold 500 fields: shorter ones need no count.
+    const std::size_t ignorados = static_cast<std::size_t>(config_.inicioCampos);
+    if (linha.size() < static_cast<std::size_t>(kMaxColunasCampos)) {
+        return true;
+    }
+    const std::size_t campos = ContaCampos(linha, config_.delimitador);
+    if (campos > ignorados && campos - ignorados > static_cast<std::size_t>(kMaxColunasCampos)) {
+        resultado.fim = FimCarga::Limite;
+        resultado.mensagem = MensagemLimite(
+            numero, "a linha tem mais de 499 colunas, o máximo que uma aba pode mostrar.");
+        return false;
+    }
+    return true;
+}
+
+bool Carregador::SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resultado) {
+    resultado.fim = FimCarga::Limite;
+    resultado.mensagem = MensagemLimite(numero, "a linha não tem a coluna " +
+                                                    std::to_string(config_.colunaRegistros) +
+                                                    ", que deveria conter o registro.");
+    return false;
+}
+
+void Carregador::Titula(int aba, std::string_view codigo) {
+    const int r = LocalizaRegistroSped(estado_.tabelas, codigo);
+    AbaRegistro& dados = abas_.Aba(aba);
+    if (EscreveCabecalho(abas_.Grade(aba), estado_.tabelas, codigo, r, config_.comLayout)) {
+        dados.registroLayout = r;
+        ++dados.geracaoCabecalho;
+    } else {
+        dados.registroLayout = 0;
+    }
+}
+
+void Carregador::AtualizaLegendas() {
+    for (std::size_t i = 0; i < estado_.REGS_BLOCOS.size() && i < NUM_ABAS; ++i) {
+        if (estado_.REGS_BLOCOS[i] > 0) {
+            abas_.Aba(static_cast<int>(i)).legenda = std::string(codigoLegenda_[i]) + " [" +
+                                                     std::to_string(estado_.REGS_BLOCOS[i]) + "]";
+        }
+    }
+}
+
+ResultadoCarga Carregador::Executa() {
+    // 5. The first grid starts empty, line numbers included.
+    StringGrid& primeira = abas_.Grade(0);
+    primeira.SetRowCount(2);
+    for (int c = 0; c < primeira.ColCount(); ++c) {
+        primeira.SetCells(c, 1, "");
+    }
+    inicio_ = Relogio::now();
+
+    // 6. The file, whole, byte for byte.
+    arquivo_ = ArquivoDados::Le(config_.arquivo);
+    bytes_ = arquivo_->Bytes();
+    total_ = ContaLinhas(bytes_);
+    for (int i = 0; i < NUM_ABAS; ++i) {
+        abas_.Grade(i).DefineFonte(arquivo_, config_.delimitador, config_.inicioCampos);
+    }
+
+    ResultadoCarga resultado;
+    if (config_.colunaRegistros > 0) {
+        resultado = config_.filtro.empty() ? PorRegistro() : Filtrada();
+    } else {
+        resultado = ArquivoInteiro();
+    }
+    resultado.linhas = total_;
+    estado_.EM_EXECUCAO = false;
+    return resultado;
+}
+
+ResultadoCarga Carregador::PorRegistro() {
+    ResultadoCarga resultado;
+    estado_.EM_EXECUCAO = true;
+    Laco laco(estado_, observador_, config_, total_, inicio_);
+    const int indiceCodigo = config_.colunaRegistros - 1 + config_.inicioCampos;
+
+    std::array<std::optional<std::string>, NUM_ABAS> codigoCabecalho{};
+    std::string_view ultimoCodigo;
+    int ultimaAba = -1;
+    std::vector<std::pair<std::string, int>> codigosVistos;
+    std::size_t n = 1;
+    bool leuAlguma = false;
+
+    LeitorLinhas leitor(bytes_);
+    std::string_view linha;
+    std::size_t inicio = 0;
+    while (leitor.Proxima(linha, inicio)) {
+        if (EmBranco(linha)) {
+            break;
+        }
+        if (auto fim = laco.AntesDaLinha(n, n, resultado, [this] { AtualizaLegendas(); })) {
+            resultado.fim = *fim;
+            AtualizaLegendas();
+            return resultado;
+        }
+        if (!CabeNaGrade(linha, n, resultado)) {
+            break;
+        }
+        std::string_view codigo;
+        if (!LocalizaCampo(linha, config_.delimitador, indiceCodigo, codigo)) {
+            SemColunaDoRegistro(n, resultado);
+            break;
+        }
+
+        int aba = ultimaAba;
+        if (aba < 0 || !Iguais(codigo, ultimoCodigo)) {
+            // Codes already met exactly as written, then the tabs' codes with ASCII case ignored.
+            aba = -1;
+            for (const auto& [visto, indice] : codigosVistos) {
+                if (Iguais(visto, codigo)) {
+                    aba = indice;
+                    break;
+                }
+            }
+            for (std::size_t i = 0; aba < 0 && i < abas_.ListBox1.size(); ++i) {
+                if (IguaisSemCaixaAscii(abas_.ListBox1[i], codigo)) {
+                    aba = static_cast<int>(i);
+                    codigosVistos.emplace_back(std::string(codigo), aba);
+                }
+            }
+            if (aba < 0) {
+                if (abas_.ListBox1.size() >= static_cast<std::size_t>(NUM_ABAS)) {
+                    resultado.fim = FimCarga::Limite;
+                    resultado.mensagem = MensagemLimite(
+                        n, "o registro \"" + std::string(codigo) +
+                               "\" seria o 91º registro diferente, e cada registro ocupa uma "
+                               "das 90 abas.");
+                    break;
+                }
+                abas_.ListBox1.emplace_back(codigo);
+                aba = static_cast<int>(abas_.ListBox1.size()) - 1;
+                codigosVistos.emplace_back(std::string(codigo), aba);
+                abas_.Aba(aba).visivel = true;
+                abas_.Aba(aba).legenda = std::string(codigo);
+            }
+            ultimoCodigo = codigo;
+            ultimaAba = aba;
+        }
+        const auto a = static_cast<std::size_t>(aba);
+        StringGrid& grade = abas_.Grade(aba);
+        if (!codigoCabecalho[a] || !Iguais(*codigoCabecalho[a], codigo)) {
+            Titula(aba, codigo);
+            codigoCabecalho[a] = std::string(codigo);
+        }
+        grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
+                                     static_cast<std::uint32_t>(n));
+        ++estado_.REGS_BLOCOS[a];
+        codigoLegenda_[a] = codigo;
+        leuAlguma = true;
+        ++n;
+    }
+    AtualizaLegendas();
+    laco.Conclui(resultado, leuAlguma);
+    return resultado;
+}
+
+ResultadoCarga Carregador::Filtrada() {
+    ResultadoCarga resultado;
+    AbaRegistro& primeira = abas_.Aba(0);
+    StringGrid& grade = abas_.Grade(0);
+    primeira.visivel = true;
+    primeira.legenda = config_.filtro;
+
+    const std::string textoFiltro = config_.colunaRegistros == 1
+                                        ? std::string(1, config_.delimitador) + config_.filtro
+                                        : std::string();
+    const std::size_t achado =
+        textoFiltro.empty() ? std::string_view::npos : bytes_.find(textoFiltro);
+    if (achado == std::string_view::npos) {
+        resultado.fim = FimCarga::NaoEncontrado;
+        resultado.mensagem = "Registro não encontrado.";
+        return resultado;
+    }
+
+    // Skip to the line before the first one holding the filter text.
+    std::size_t inicioPartida = 0;
+    std::size_t n = 1;
+    {
+        LeitorLinhas leitor(bytes_);
+        std::string_view linha;
+        std::size_t inicio = 0;
+        std::size_t anterior = 0;
+        std::size_t indice = 0;
+        while (leitor.Proxima(linha, inicio)) {
+            if (inicio + linha.size() >= achado) {
+                inicioPartida = indice == 0 ? inicio : anterior;
+                n = indice == 0 ? 1 : indice;
+                break;
+            }
+            anterior = inicio;
+            ++indice;
+        }
+    }
+
+    Titula(0, config_.filtro);
+
+    estado_.EM_EXECUCAO = true;
+    Laco laco(estado_, observador_, config_, total_, inicio_);
+    std::size_t encontradas = 0;
+    bool leuAlguma = false;
+    auto legenda = [&] {
+        if (encontradas > 0) {
+            primeira.legenda = config_.filtro + " [" + std::to_string(encontradas) + "]";
+        }
+    };
+    LeitorLinhas leitor(bytes_, inicioPartida);
+    std::string_view linha;
+    std::size_t inicio = 0;
+    while (leitor.Proxima(linha, inicio)) {
+        if (EmBranco(linha)) {
+            break;
+        }
+        if (auto fim = laco.AntesDaLinha(n, n, resultado, legenda)) {
+            resultado.fim = *fim;
+            legenda();
+            return resultado;
+        }
+        if (linha.starts_with(textoFiltro)) {
+            if (!CabeNaGrade(linha, n, resultado)) {
+                break;
+            }
+            grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
+                                         static_cast<std::uint32_t>(n));
+            ++encontradas;
+        }
+        leuAlguma = true;
+        ++n;
+    }
+    legenda();
+    laco.Conclui(resultado, leuAlguma);
+    return resultado;
+}
+
+ResultadoCarga Carregador::ArquivoInteiro() {
+    ResultadoCarga resultado;
+    for (int i = 0; i < NUM_ABAS; ++i) {
+        if (i > 0) {
+            abas_.Aba(i).visivel = false;
+        }
+        abas_.Grade(i).SetRowCount(2);
+    }
+    inicio_ = Relogio::now();
+    AbaRegistro& primeira = abas_.Aba(0);
+    StringGrid& grade = abas_.Grade(0);
+    primeira.legenda = config_.arquivo;
+    primeira.registroLayout = 0;
+    for (int c = 1; c < grade.ColCount(); ++c) {
+        grade.SetCells(c, 0, std::to_string(c));
+    }
+
+    estado_.EM_EXECUCAO = true;
+    Laco laco(estado_, observador_, config_, total_, inicio_);
+    bool leuAlguma = false;
+    LeitorLinhas leitor(bytes_);
+    std::string_view linha;
+    std::size_t inicio = 0;
+    while (leitor.Proxima(linha, inicio)) {
+        const std::size_t linhaGrade = static_cast<std::size_t>(grade.RowCount()) - 1;
+        if (EmBranco(linha)) {
+            break;
+        }
+        if (auto fim = laco.AntesDaLinha(linhaGrade, linhaGrade - 1, resultado, [] {})) {
+            resultado.fim = *fim;
+            return resultado;
+        }
+        if (!CabeNaGrade(linha, linhaGrade, resultado)) {
+            break;
+        }
+        grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
+                                     static_cast<std::uint32_t>(linhaGrade));
+        leuAlguma = true;
+    }
+    laco.Conclui(resultado, leuAlguma);
+    return resultado;
+}
+
+} // namespace
+
+void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
+    for (int i = 0; i < NUM_ABAS; ++i) {
+        estado.REGS_BLOCOS[static_cast<std::size_t>(i)] = 0;
+        AbaRegistro& aba = abas.Aba(i);
+        if (i > 0) {
+            aba.visivel = false;
+        } else {
+            aba.visivel = true;
+        }
+        StringGrid& grade = abas.Grade(i);
+        grade.SetRowCount(2);
+        for (int c = 1; c < grade.ColCount(); ++c) {
+            grade.SetCells(c, 1, "");
+        }
+        grade.LiberaFonte();
+    }
+    abas.ListBox1.clear();
+}
+
+ResultadoCarga CarregaRegistros(AbasRegistro& abas, EstadoPrograma& estado,
+                                const ConfiguracaoCarga& config, ObservadorCarga& observador) {
+    Carregador carregador(abas, estado, config, observador);
+    try {
+        return carregador.Executa();
+    } catch (...) {
+        estado.EM_EXECUCAO = false;
+        throw;
+    }
+}
+
+} // namespace tabulon

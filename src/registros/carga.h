@@ -1,0 +1,67 @@
+// Loading a data file into the record tabs: one tab per record code (or the lines of one record,
+// or the whole file in one tab), with progress, stop and restart.
+//
+// The loop runs on the caller's thread. Every ~30 ms it hands the observer the progress text so
+// that the window repaints and processes pending events; the flags that those events may set
+// (PARAR, REINICIAR) are looked at on every line.
+#pragma once
+
+#include "base/arquivo_dados.h"
+#include "registros/abas.h"
+#include "registros/estado.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tabulon {
+
+// The settings of one load, fixed when it starts.
+struct ConfiguracaoCarga {
+    std::string arquivo; // the data file, as the open dialog gave it
+    char delimitador = '\0';
+    int colunaRegistros = 0; // item index of "Contém os Registros": 0 = none, k = "Coluna k"
+    int inicioCampos = 0;    // INICIO_CAMPOS
+    std::string filtro;      // "Exibe Registros", trimmed
+    bool comLayout = false;  // a layout is chosen in "Layout:"
+};
+
+class ObservadorCarga {
+public:
+    virtual ~ObservadorCarga() = default;
+    // About every 30 ms, and once at the end: show `status`, bring the record tabs on screen up
+    // to date and process pending events.
+    virtual void Pulso(const std::string& status) { (void)status; }
+    // Asks "Interromper a leitura do arquivo?"; true for Yes.
+    virtual bool ConfirmaInterrupcao() { return true; }
+    // True when the program is ending: the load stops at once, asking nothing.
+    virtual bool Encerrando() { return false; }
+};
+
+enum class FimCarga {
+    Concluida,     // end of the file or a blank line
+    Interrompida,  // stopped by the user
+    Reiniciar,     // stopped by the user, who asked for a new load
+    Limite,        // a line beyond the limits of the record tabs
+    NaoEncontrado, // the record filter occurs in no line
+    Encerrada,     // the program is ending
+};
+
+struct ResultadoCarga {
+    FimCarga fim = FimCarga::Concluida;
+    std::optional<std::string> status; // what the status bar shows at the end, if it changes
+    std::string mensagem;              // the information text for Limite and NaoEncontrado
+    std::size_t linhas = 0;            // lines in the file
+};
+
+// Step 3 of every load: empties the record tabs (the first stays visible) and lets go of the
+// previous file.
+void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado);
+
+// The load after the reset and the delimiter check: reads the data file whole and shows it as
+// `config` says. Sets and clears EM_EXECUCAO; consumes PARAR and REINICIAR. Throws ErroArquivo
+// when the file cannot be read (nothing is loaded then).
+ResultadoCarga CarregaRegistros(AbasRegistro& abas, EstadoPrograma& estado,
+                                const ConfiguracaoCarga& config, ObservadorCarga& observador);
+
+} // namespace tabulon

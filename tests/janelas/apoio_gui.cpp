@@ -1,0 +1,43 @@
+#include "janelas/apoio_gui.h"
+
+#include "janelas/gui_texto.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace tabulon::teste {
+
+QString PastaComLayoutsDistribuidos(const QString& pasta) {
+    const QString publicacao = QStringLiteral(TABULON_PUBLICACAO);
+    for (const QString& origem :
+         {publicacao + "/arquivos_texto/layouts_disponiveis.txt",
+          publicacao + "/downloads/layouts/orvane_layout_-_sped_fiscal_registros.csv",
+          publicacao + "/downloads/layouts/orvane_layout_-_sped_fiscal_campos.csv"}) {
+        QFile::copy(origem, pasta + "/" + QFileInfo(origem).fileName());
+    }
+    return pasta;
+}
+
+JanelaDeTeste::JanelaDeTeste(QString dir) : diretorio(std::move(dir)) {
+    if (diretorio.isEmpty()) {
+        // A fresh installation: the shipped layout set next to the program.
+        temporario = std::make_unique<QTemporaryDir>();
+        diretorio = PastaComLayoutsDistribuidos(temporario->path());
+    }
+    janela = std::make_unique<TformPrincipal>(estado, diretorio);
+    formPrincipal = janela.get();
+    janela->show();
+    QTRY_VERIFY_WITH_TIMEOUT(janela->Iniciada(), 20000);
+}
+
+JanelaDeTeste::~JanelaDeTeste() {
+    janela.reset();
+    formPrincipal = nullptr;
+}
+
+QString Celula(TformPrincipal& janela, int aba, int col, int row) {
+    return Q(janela.Grade(aba).Cells(col, row));
+}
+
+} // namespace tabulon::teste

@@ -1,0 +1,33 @@
+// Helpers shared by the window tests.
+#pragma once
+
+#include "janelas/principal.h"
+#include "registros/estado.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tabulon::teste {
+
+// Copies the shipped layout set into `pasta` (as a fresh build has it next to the program).
+QString PastaComLayoutsDistribuidos(const QString& pasta);
+
+// A main window over its own state and program directory, shown and through its start-up. By
+// default the directory is a new one holding the shipped layout set.
+struct JanelaDeTeste {
+    explicit JanelaDeTeste(QString diretorio = {});
+    ~JanelaDeTeste();
+
+    std::unique_ptr<QTemporaryDir> temporario;
+    EstadoPrograma estado;
+    std::unique_ptr<TformPrincipal> janela;
+    QString diretorio;
+
+    TformPrincipal* operator->() { return janela.get(); }
+};
+
+// Text of a cell of a record grid (tab 0..89).
+QString Celula(TformPrincipal& janela, int aba, int col, int row);
+
+} // namespace tabulon::teste

@@ -1,0 +1,232 @@
+// The export dialog, the documentation viewer and the about box.
+#include "base/arquivos.h"
+#include "janelas/apoio_gui.h"
+#include "janelas/browser.h"
+#include "janelas/colaboradores.h"
+#include "janelas/exportacao.h"
+#include "janelas/gui_texto.h"
+#include "janelas/interacao_roteirizada.h"
+#include "janelas/sobre.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace tabulon;
+using namespace tabulon::teste;
+
+namespace {
+
+// The main window with a SPED file loaded: tabs 0000, C100 and a long one.
+void CarregaSped(JanelaDeTeste& t, InteracaoRoteirizada& usuario) {
+    const std::string arquivo = U(t.diretorio) + "/sped.txt";
+    GravaArquivoAtomico(arquivo, "|0000|a|\r\n|C100|1|\r\n|C100|2|\r\n|C100|3|\r\n"
+                                 "|REGISTRO_DE_NOME_MUITO_COMPRIDO_MESMO|x|\r\n");
+    t->editDelimitador->setText(QStringLiteral("|"));
+    t->checkIgnora1->setChecked(true);
+    t->comboColuna->setCurrentIndex(1);
+    usuario.arquivos.enqueue(Q(arquivo));
+    t->MenuItem2->trigger();
+}
+
+QStringList Csvs(const QString& pasta) {
+    return QDir(pasta).entryList({"*.csv"}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TesteExportacao : public QObject {
+    Q_OBJECT
+private slots:
+    void dialogoAoAbrir();
+    void exportaRegistroAtual();
+    void exportaSelecionadosNumSoArquivo();
+    void semDadosOuSemSelecao();
+    void visualizadorLocalizaERepete();
+    void sobreEColaboradores();
+};
+
+void TesteExportacao::dialogoAoAbrir() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    CarregaSped(t, usuario);
+    t->AtivaAba(2);
+    TformExportacao e(*t.janela);
+    e.show();
+    QCOMPARE(e.windowTitle(), QStringLiteral("Exportação de Dados"));
+    QCOMPARE(e.size(), QSize(280, 318));
+    QCOMPARE(e.radioAtual->text(), QStringLiteral("Registro Atual (REGISTRO_DE_NOME_MUI ...)"));
+    QVERIFY(e.radioAtual->isChecked());
+    QVERIFY(!e.CheckListBox1->isEnabled());
+    QVERIFY(!e.checkUnicoArquivo->isEnabled());
+    QCOMPARE(e.CheckListBox1->count(), 3);
+    QCOMPARE(e.CheckListBox1->item(1)->text(), QStringLiteral("C100 [3]"));
+    QCOMPARE(e.CheckListBox1->item(2)->text(),
+             QStringLiteral("REGISTRO_DE_NOME_MUITO_COMPRID ..."));
+    QCOMPARE(e.CheckListBox1->item(0)->checkState(), Qt::Unchecked);
+    e.radioSelecionados->setChecked(true);
+    QVERIFY(e.CheckListBox1->isEnabled());
+    QVERIFY(e.checkUnicoArquivo->isEnabled());
+}
+
+void TesteExportacao::exportaRegistroAtual() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    CarregaSped(t, usuario);
+    t->AtivaAba(1);
+    TformExportacao e(*t.janela);
+    e.show();
+    const QString pasta = t.diretorio + "/saida";
+    QDir().mkpath(pasta);
+    e.Button1->click(); // folder dialog cancelled: nothing happens
+    QVERIFY(Csvs(pasta).isEmpty());
+    QCOMPARE(usuario.mensagens.size(), 0);
+
+    usuario.pastas.enqueue(pasta);
+    e.Button1->click();
+    QCOMPARE(Csvs(pasta), QStringList({"orvane_export_registro_C100.csv"}));
+    const ListaTextos linhas =
+        Explode(LeArquivo(U(pasta) + "/orvane_export_registro_C100.csv"), "\r\n");
+    QCOMPARE(linhas.size(), std::size_t{5});
+    QCOMPARE(usuario.Textos(),
+             QStringList({"Fim da exportação. Foram criados na pasta \"" + pasta +
+                          "\" os arquivos:\r\n\r\norvane_export_registro_C100.csv\r\n"}));
+}
+
+void TesteExportacao::exportaSelecionadosNumSoArquivo() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    CarregaSped(t, usuario);
+    TformExportacao e(*t.janela);
+    e.show();
+    e.radioSelecionados->setChecked(true);
+    e.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+    e.CheckListBox1->item(1)->setCheckState(Qt::Checked);
+    e.checkUnicoArquivo->setChecked(true);
+    const QString pasta = t.diretorio + "/saida";
+    QDir().mkpath(pasta);
+    usuario.pastas.enqueue(pasta);
+    e.Button1->click();
+    const QStringList csvs = Csvs(pasta);
+    QCOMPARE(csvs.size(), 1);
+    QVERIFY(csvs[0].startsWith("orvane_export_registros_"));
+    const std::string texto = LeArquivo(U(pasta + "/" + csvs[0]));
+    QVERIFY(texto.starts_with("Registro: 0000\r\n"));
+    QVERIFY(texto.find("Registro: C100\r\n") != std::string::npos);
+    QCOMPARE(usuario.Textos(), QStringList({"Fim da exportação. Foi criado o arquivo \"" + pasta +
+                                            "/" + csvs[0] + "\"."}));
+}
+
+void TesteExportacao::semDadosOuSemSelecao() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    {
+        TformExportacao e(*t.janela);
+        e.show();
+        usuario.pastas.enqueue(t.diretorio + "/saida");
+        e.Button1->click();
+        QCOMPARE(usuario.mensagens.size(), 1);
+        QVERIFY(usuario.mensagens[0].texto.startsWith("Não há dados carregados para exportar."));
+    }
+    CarregaSped(t, usuario);
+    usuario.Limpa();
+    TformExportacao e(*t.janela);
+    e.show();
+    e.radioSelecionados->setChecked(true);
+    e.Button1->click();
+    QCOMPARE(usuario.mensagens.size(), 1);
+    QVERIFY(usuario.mensagens[0].texto.startsWith("Nenhum registro foi selecionado."));
+    QVERIFY(Csvs(t.diretorio + "/saida").isEmpty());
+}
+
+void TesteExportacao::visualizadorLocalizaERepete() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformBrowser b(t.estado, t->comboLayout);
+    b.show();
+    QCOMPARE(b.windowTitle(), QStringLiteral("Layout de Arquivos"));
+    QCOMPARE(b.comboLayout->count(), 2);
+    QCOMPARE(b.comboLayout->currentIndex(), 0);
+    QCOMPARE(b.comboLayout->width(), t->comboLayout->width());
+    QVERIFY(b.HTMLViewer1->toPlainText().isEmpty()); // no page until a choice
+
+    // "Nenhum" shows what the tables hold: the built-in SPED Fiscal layout.
+    b.comboLayout->setCurrentIndex(0);
+    emit b.comboLayout->activated(0);
+    QCOMPARE(t.estado.catalogo.LAYOUT_ATUAL, -1);
+    QVERIFY(b.HTMLViewer1->toPlainText().contains("Bloco C"));
+    QVERIFY(b.HTMLViewer1->toPlainText().contains("COD_VER"));
+
+    // A word that occurs twice: first hit, second hit, then the question; Yes goes to the top.
+    b.editTexto->setText(QStringLiteral("ind_perfil"));
+    b.buttonLocalizar->click();
+    const int primeira = b.HTMLViewer1->textCursor().position();
+    QVERIFY(primeira > 0);
+    QVERIFY(!b.HTMLViewer1->textCursor().hasSelection());
+    b.editTexto->setText(QStringLiteral("aliq_pis"));
+    b.buttonLocalizar->click();
+    const int aliq1 = b.HTMLViewer1->textCursor().position();
+    b.buttonLocalizar->click();
+    const int aliq2 = b.HTMLViewer1->textCursor().position();
+    QVERIFY(aliq2 > aliq1);
+    usuario.respostas << true;
+    b.buttonLocalizar->click();
+    QCOMPARE(usuario.Textos(),
+             QStringList({"Texto não encontrado. Deseja repetir a partir do início da página?"}));
+    QCOMPARE(b.HTMLViewer1->textCursor().position(), aliq1);
+
+    // An empty text counts as not found; No leaves things as they are.
+    b.editTexto->clear();
+    usuario.respostas << false;
+    b.buttonLocalizar->click();
+    QCOMPARE(usuario.mensagens.size(), 2);
+
+    b.resize(900, 600);
+    QCOMPARE(b.Panel1->size(), QSize(880, 512));
+    QCOMPARE(b.buttonFechar->pos(), QPoint(817, 567));
+}
+
+void TesteExportacao::sobreEColaboradores() {
+    InteracaoRoteirizada usuario;
+    TformSobre s;
+    s.show();
+    QCOMPARE(s.windowTitle(), QStringLiteral("Sobre o Tabulon"));
+    QCOMPARE(s.labelVersao->text(), QStringLiteral("Tabulon v1.0.11"));
+    QVERIFY(s.Memo3->toPlainText().contains("gratuito"));
+    QVERIFY(!s.Image3->pixmap().isNull());
+    QCOMPARE(s.urlLabel2->text(), QStringLiteral("http://127.0.0.1:9/tabulon"));
+    QTest::mouseClick(s.urlLabel2, Qt::LeftButton);
+    QCOMPARE(usuario.enderecosAbertos, QStringList({"http://127.0.0.1:9/tabulon"}));
+
+    // "Ajuda On-Line" opens the documentation page of the same server.
+    JanelaDeTeste t;
+    usuario.enderecosAbertos.clear();
+    t->MenuItem11->trigger();
+    QCOMPARE(usuario.enderecosAbertos,
+             QStringList({"http://127.0.0.1:9/tabulon/documentacao.php"}));
+
+    TformColaboradores c;
+    QCOMPARE(c.windowTitle(), QStringLiteral("Tabulon - Colaboradores"));
+    QStringList nomes;
+    for (int i = 0; i < c.ListBox1->count(); ++i) {
+        nomes << c.ListBox1->item(i)->text();
+    }
+    QStringList ordenados = nomes;
+    ordenados.sort(Qt::CaseInsensitive);
+    QCOMPARE(nomes, ordenados);
+    QVERIFY(!nomes.isEmpty());
+}
+
+QTEST_MAIN(TesteExportacao)
+#include "exportacao_test.moc"

@@ -1,0 +1,58 @@
+#include "janelas/interacao_roteirizada.h"
+
+namespace tabulon::teste {
+
+InteracaoRoteirizada::InteracaoRoteirizada() : anterior_(DefineInteracao(this)) {}
+
+InteracaoRoteirizada::~InteracaoRoteirizada() {
+    DefineInteracao(anterior_);
+}
+
+QStringList InteracaoRoteirizada::Textos() const {
+    QStringList textos;
+    for (const auto& m : mensagens) {
+        textos << m.texto;
+    }
+    return textos;
+}
+
+void InteracaoRoteirizada::Limpa() {
+    mensagens.clear();
+    filtrosVistos.clear();
+    enderecosAbertos.clear();
+    bipes = 0;
+    semResposta = 0;
+}
+
+Interacao::Resposta InteracaoRoteirizada::Mensagem(Tipo tipo, Botoes botoes, const QString& texto) {
+    mensagens.append({tipo, botoes, texto});
+    if (botoes == Botoes::Ok) {
+        return Resposta::Ok;
+    }
+    if (respostas.isEmpty()) {
+        ++semResposta;
+        return Resposta::Nao;
+    }
+    return respostas.dequeue() ? Resposta::Sim : Resposta::Nao;
+}
+
+QString InteracaoRoteirizada::AbreArquivo(QWidget*, const QString& filtro, const QString&) {
+    filtrosVistos << filtro;
+    return arquivos.isEmpty() ? QString() : arquivos.dequeue();
+}
+
+QStringList InteracaoRoteirizada::AbreArquivos(QWidget*, const QString& filtro) {
+    filtrosVistos << filtro;
+    return listasArquivos.isEmpty() ? QStringList() : listasArquivos.dequeue();
+}
+
+QString InteracaoRoteirizada::SalvaArquivo(QWidget*, const QString& filtro, const QString&) {
+    filtrosVistos << filtro;
+    return arquivos.isEmpty() ? QString() : arquivos.dequeue();
+}
+
+QString InteracaoRoteirizada::EscolhePasta(QWidget*) {
+    return pastas.isEmpty() ? QString() : pastas.dequeue();
+}
+
+} // namespace tabulon::teste
