@@ -5,6 +5,7 @@
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
 #include "layouts/documentacao.h"
+#include "plataforma/sistema.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
 #include "registros/estado.h"
@@ -20,7 +21,6 @@
 #include <optional>
 #include <ostream>
 #include <set>
-#include <unistd.h>
 
 namespace tabulon::cli {
 
@@ -218,7 +218,7 @@ int Ajustar(const std::vector<std::string>& argumentos, std::ostream& saida, std
     ConfiguracaoLote config;
     config.delimitador = leitura->delimitador;
     config.colunaRegistro = ColunaRegistro(leitura->coluna, leitura->ignora);
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const bool terminal = ErroPadraoEhTerminal();
     for (const std::string& arquivo : arquivos) {
         try {
             BarraDeProgresso barra(erros, NomeDe(arquivo), terminal);
