@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 
-#include <iostream>
 #include "plataforma/sistema.h"
+#include <iostream>
 
 int main(int argc, char** argv) {
     std::vector<std::string> argumentos(argv + 1, argv + argc);
