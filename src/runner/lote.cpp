@@ -3,14 +3,12 @@
 #include "base/arquivo_dados.h"
 #include "base/arquivos.h"
 #include "base/codificacao.h"
+#include "plataforma/sistema.h"
 #include "rules/regras.h"
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace tabulon {
@@ -302,14 +300,14 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
                      const ConfiguracaoLote& config, ContadoresArquivo& contadores,
                      const Varredura& v, GravadorAtomico& copia, ResultadoLote& resultado,
                      Progresso& progresso) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Descritor fd = kSemDescritor;
+    if (const int codigo = AbreLeitura(caminho, fd)) {
         throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(errno) + ".");
+                          "\": " + DescreveErroSistema(codigo) + ".");
     }
-    struct Fecha {
-        int fd;
-        ~Fecha() { ::close(fd); }
+    struct FechaAoSair {
+        Descritor fd;
+        ~FechaAoSair() { Fecha(fd); }
     } fecha{fd};
 
     CamposLinha campos;
@@ -322,15 +320,12 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
         linha.resize(m.tamanho);
         std::size_t lidos = 0;
         while (lidos < m.tamanho) {
-            const ssize_t n = ::pread(fd, linha.data() + lidos, m.tamanho - lidos,
-                                      static_cast<off_t>(m.inicio + lidos));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
+            std::size_t n = 0;
+            if (LeEm(fd, linha.data() + lidos, m.tamanho - lidos, m.inicio + lidos, n) != 0 ||
+                n == 0) {
                 Mudou(caminho);
             }
-            lidos += static_cast<std::size_t>(n);
+            lidos += n;
         }
     };
     for (const LinhaMarcada& m : v.marcadas) {
@@ -367,11 +362,8 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
     }
     // A file that grew since the first pass.
     char depois = 0;
-    ssize_t n;
-    do {
-        n = ::pread(fd, &depois, 1, static_cast<off_t>(v.tamanho));
-    } while (n < 0 && errno == EINTR);
-    if (n != 0) {
+    std::size_t n = 0;
+    if (LeEm(fd, &depois, 1, v.tamanho, n) != 0 || n != 0) {
         Mudou(caminho);
     }
 }
@@ -508,6 +500,27 @@ std::string NomeAcertado(const std::string& caminho) {
 
 ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<RegraCompilada>& regras,
                               const ConfiguracaoLote& config, ObservadorLote& observador) {
+    // Only regular files: a FIFO or a device would hang or change under the two passes.
+    InfoArquivo antes;
+    int codigo = InfoDoCaminho(caminho, antes);
+    if (codigo == 0 && !antes.regular) {
+        codigo = antes.pasta ? kErroEhPasta : kErroNaoEhArquivoComum;
+    }
+    if (codigo != 0) {
+        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
+                          "\": " + DescreveErroSistema(codigo) + ".");
+    }
+    // The file the first pass read must be the one the second pass reads: same identity, size
+    // and modification time.
+    auto confere = [&](std::uint64_t tamanhoLido) {
+        InfoArquivo agora;
+        if (InfoDoCaminho(caminho, agora) != 0 || agora.tamanho != antes.tamanho ||
+            agora.modificacaoNs != antes.modificacaoNs || agora.dispositivo != antes.dispositivo ||
+            agora.identidade != antes.identidade || tamanhoLido != antes.tamanho) {
+            Mudou(caminho);
+        }
+    };
+
     auto contadores = std::make_unique<ContadoresArquivo>();
     RegrasDoArquivo doArquivo(regras);
     Varredura v = Varre(caminho, doArquivo, config, *contadores, std::nullopt);
@@ -518,6 +531,7 @@ ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<Regr
         doArquivo.Reinicia();
         v = Varre(caminho, doArquivo, config, *contadores, fim);
     }
+    confere(v.tamanho);
     observador.PrimeiraPassadaConcluida(caminho);
 
     ResultadoLote resultado;
@@ -527,6 +541,7 @@ ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<Regr
     resultado.assinatura = v.assinatura;
     Progresso progresso(observador, v.linhas);
     GravadorAtomico copia(resultado.saida);
+    copia.UsaPermissoes(antes.permissoes);
     // Copying spans inside the kernel pays off only when the lines to rewrite are few.
     const bool poucas = v.marcadas.size() * kBytesPorMarca <= v.fimDados;
     const bool copiaTrechos = v.todasEmCrLf && !v.semMarcas &&
@@ -539,6 +554,7 @@ ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<Regr
     } else {
         Reescreve(caminho, doArquivo.Atuais(), config, *contadores, v, copia, resultado, progresso);
     }
+    confere(v.tamanho);
     copia.Conclui();
     progresso.Informa(v.linhas, resultado.acertos);
     return resultado;
