@@ -159,6 +159,15 @@ void GravadorAtomico::CopiaDe(Descritor origem, std::uint64_t inicio, std::uint6
     }
 }
 
+void GravadorAtomico::UsaPermissoes(std::uint32_t permissoes) {
+    if (fd_ == kSemDescritor) {
+        Falha(kErroDescritorInvalido);
+    }
+    if (const int codigo = DefinePermissoes(fd_, permissoes)) {
+        Falha(codigo);
+    }
+}
+
 void GravadorAtomico::Conclui() {
     if (fd_ == kSemDescritor) {
         Falha(kErroDescritorInvalido);

@@ -33,6 +33,9 @@ public:
     // Copies `tamanho` bytes of the open file `origem` from offset `inicio`, inside the kernel
     // where it can. A short source throws ErroArquivo.
     void CopiaDe(Descritor origem, std::uint64_t inicio, std::uint64_t tamanho);
+    // Gives the file the permission bits `permissoes` (those of the file it is made from, so
+    // that a confidential file's copy stays as closed as the file).
+    void UsaPermissoes(std::uint32_t permissoes);
     void Conclui();
     const std::string& Destino() const { return destino_; }
 

@@ -16,34 +16,49 @@ namespace {
 
 struct OpcoesAjustar {
     std::string regras;
+    bool sugeridas = false;
     OpcoesLeitura leitura;
     std::vector<std::string> arquivos;
 };
 
-// The rules of the rule file, blank lines skipped; a rule file that cannot be used is a wrong
-// argument.
-std::vector<RegraCompilada> LeRegras(const std::string& arquivo) {
-    std::vector<RegraCompilada> regras;
-    try {
-        ListaTextos linhas;
-        for (const std::string& l : LinhasArquivoRegras(LeArquivo(arquivo))) {
-            if (!EmBranco(l)) {
-                linhas.push_back(l);
-            }
+// The rules of the rule file (read as the window reads it), or the SPED suggested rules; a rule
+// file that cannot be used is a wrong argument.
+std::vector<RegraCompilada> LeRegras(const OpcoesAjustar& opcoes) {
+    if (opcoes.sugeridas) {
+        if (!opcoes.regras.empty()) {
+            throw ErroUso("Use --regras ou --sugeridas, não os dois.");
         }
-        regras = CompilaRegras(linhas);
+        return CompilaRegras(RegrasSugeridasSped());
+    }
+    if (opcoes.regras.empty()) {
+        throw ErroUso("Informe o arquivo de ajustes (--regras) ou use --sugeridas.");
+    }
+    const std::string& arquivo = opcoes.regras;
+    Vocabularios vocabularios;
+    PreencheVocabularios(vocabularios);
+    ListaTextos linhas;
+    try {
+        const ArquivoRegras lido = LeArquivoRegras(LeArquivo(arquivo), arquivo, vocabularios);
+        if (!lido.erros.empty()) {
+            throw ErroUso(lido.erros[0]);
+        }
+        for (const RegraDoArquivo& r : lido.regras) {
+            linhas.push_back(r.regra);
+        }
+    } catch (const ErroUso&) {
+        throw;
     } catch (const Erro& e) {
         throw ErroUso(e.what());
     }
-    if (regras.empty()) {
+    if (linhas.empty()) {
         throw ErroUso("O arquivo de ajustes \"" + arquivo + "\" não tem nenhuma ação.");
     }
-    return regras;
+    return CompilaRegras(linhas);
 }
 
 int Ajustar(const OpcoesAjustar& opcoes, Terminal& terminal) {
     const Leitura leitura = ResolveLeitura(opcoes.leitura);
-    const std::vector<RegraCompilada> regras = LeRegras(opcoes.regras);
+    const std::vector<RegraCompilada> regras = LeRegras(opcoes);
     if (!VerificaEntradas(opcoes.arquivos, terminal.erros)) {
         return kFalha;
     }
@@ -61,7 +76,11 @@ int Ajustar(const OpcoesAjustar& opcoes, Terminal& terminal) {
         }
         barra.Apaga();
         terminal.saida << arquivo << ": " << r.linhas << " linhas, " << r.acertos
-                       << " linhas acertadas -> " << r.saida << "\n";
+                       << " atendem às ações, " << r.alteradas << " linhas alteradas -> " << r.saida
+                       << "\n";
+        if (const std::string trailer = TextoTrailer(r); !trailer.empty()) {
+            terminal.saida << arquivo << ": " << trailer << "\n";
+        }
     }
     return kSucesso;
 }
@@ -69,8 +88,10 @@ int Ajustar(const OpcoesAjustar& opcoes, Terminal& terminal) {
 ExecucaoComando Monta(CLI::App& comando) {
     auto opcoes = std::make_shared<OpcoesAjustar>();
     comando.add_option("-r,--regras", opcoes->regras, "o arquivo de ajustes (.aud) a aplicar")
-        ->type_name("REGRAS.aud")
-        ->required();
+        ->type_name("REGRAS.aud");
+    comando.add_flag("--sugeridas", opcoes->sugeridas,
+                     "aplica as ações sugeridas para os totais do SPED (linhas de cada bloco, de "
+                     "cada registro no 9900 e do arquivo no 9999), sem arquivo de ajustes");
     AdicionaOpcoesLeitura(comando, opcoes->leitura);
     comando
         .add_option("ARQUIVO", opcoes->arquivos,

@@ -10,26 +10,19 @@
 namespace tabulon::cli {
 namespace {
 
-// Blank lines are skipped; a line that is not a rule is told on stderr with its number.
+// Read as the window and "ajustar" read rule files: blank lines are skipped, a line that is not
+// a rule is told on stderr naming the file line.
 int Traduzir(const std::string& arquivo, Terminal& terminal) {
-    const std::string conteudo = LeArquivo(arquivo);
     Vocabularios vocabularios;
     PreencheVocabularios(vocabularios);
-    int codigo = kSucesso;
-    const ListaTextos linhas = LinhasArquivoRegras(conteudo);
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        if (EmBranco(linhas[i])) {
-            continue;
-        }
-        try {
-            terminal.saida << Traduz(vocabularios, linhas[i]) << "\n";
-        } catch (const ErroRegra& e) {
-            terminal.erros << arquivo << ", linha " << i + 1 << ": não é uma ação. " << e.what()
-                           << "\n";
-            codigo = kFalha;
-        }
+    const ArquivoRegras lido = LeArquivoRegras(LeArquivo(arquivo), arquivo, vocabularios);
+    for (const RegraDoArquivo& r : lido.regras) {
+        terminal.saida << Traduz(vocabularios, r.regra) << "\n";
     }
-    return codigo;
+    for (const std::string& erro : lido.erros) {
+        terminal.erros << erro << "\n";
+    }
+    return lido.erros.empty() ? kSucesso : kFalha;
 }
 
 ExecucaoComando Monta(CLI::App& comando) {

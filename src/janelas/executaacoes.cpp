@@ -1,5 +1,6 @@
 #include "janelas/executaacoes.h"
 
+#include "base/arquivos.h"
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <new>
 
 namespace tabulon {
 
@@ -193,7 +195,16 @@ void TformExecutaAcoes::Button2Click() {
 
     processando_ = true;
     Atualiza();
+    // Whatever ends the run (out of memory included), the dialog is usable again afterwards.
+    struct Libera {
+        TformExecutaAcoes& janela;
+        ~Libera() {
+            janela.processando_ = false;
+            janela.Atualiza();
+        }
+    } libera{*this};
     std::string falha;
+    std::string notas; // what the copies left of the SPED files' signatures
     for (int row = 1; row < lista_.RowCount() && falha.empty(); ++row) {
         const std::string arquivo = lista_.Cells(kArquivo, row);
         if (EmBranco(arquivo)) {
@@ -204,21 +215,29 @@ void TformExecutaAcoes::Button2Click() {
         modelo_->Sincroniza();
         QCoreApplication::processEvents();
         try {
-            ProcessaArquivo(arquivo, compiladas, config, observador);
+            const ResultadoLote r = ProcessaArquivo(arquivo, compiladas, config, observador);
+            if (const std::string trailer = TextoTrailer(r); !trailer.empty()) {
+                notas += "\n" + NomeDe(arquivo) + ": " + trailer;
+            }
             lista_.SetCells(kStatus, row, "Concluído");
         } catch (const Erro& e) {
             lista_.SetCells(kStatus, row, "Erro");
             falha = e.what();
+        } catch (const std::bad_alloc&) {
+            lista_.SetCells(kStatus, row, "Erro");
+            falha = "Memória insuficiente para processar o arquivo \"" + arquivo +
+                    "\". Nenhum arquivo foi gravado.";
+        } catch (const std::exception& e) {
+            lista_.SetCells(kStatus, row, "Erro");
+            falha = "Erro inesperado ao processar o arquivo \"" + arquivo + "\": " + e.what();
         }
         modelo_->Sincroniza();
     }
-    processando_ = false;
-    Atualiza();
     if (!falha.empty()) {
         interacao().MostraErro(Q(falha));
         return;
     }
-    interacao().Informa(QStringLiteral("Processamento finalizado!"));
+    interacao().Informa(QStringLiteral("Processamento finalizado!") + Q(notas));
 }
 
 void TformExecutaAcoes::closeEvent(QCloseEvent* evento) {

@@ -500,6 +500,27 @@ std::string NomeAcertado(const std::string& caminho) {
 
 ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<RegraCompilada>& regras,
                               const ConfiguracaoLote& config, ObservadorLote& observador) {
+    // Only regular files: a FIFO or a device would hang or change under the two passes.
+    InfoArquivo antes;
+    int codigo = InfoDoCaminho(caminho, antes);
+    if (codigo == 0 && !antes.regular) {
+        codigo = antes.pasta ? kErroEhPasta : kErroNaoEhArquivoComum;
+    }
+    if (codigo != 0) {
+        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
+                          "\": " + DescreveErroSistema(codigo) + ".");
+    }
+    // The file the first pass read must be the one the second pass reads: same identity, size
+    // and modification time.
+    auto confere = [&](std::uint64_t tamanhoLido) {
+        InfoArquivo agora;
+        if (InfoDoCaminho(caminho, agora) != 0 || agora.tamanho != antes.tamanho ||
+            agora.modificacaoNs != antes.modificacaoNs || agora.dispositivo != antes.dispositivo ||
+            agora.identidade != antes.identidade || tamanhoLido != antes.tamanho) {
+            Mudou(caminho);
+        }
+    };
+
     auto contadores = std::make_unique<ContadoresArquivo>();
     RegrasDoArquivo doArquivo(regras);
     Varredura v = Varre(caminho, doArquivo, config, *contadores, std::nullopt);
@@ -510,6 +531,7 @@ ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<Regr
         doArquivo.Reinicia();
         v = Varre(caminho, doArquivo, config, *contadores, fim);
     }
+    confere(v.tamanho);
     observador.PrimeiraPassadaConcluida(caminho);
 
     ResultadoLote resultado;
@@ -519,6 +541,7 @@ ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<Regr
     resultado.assinatura = v.assinatura;
     Progresso progresso(observador, v.linhas);
     GravadorAtomico copia(resultado.saida);
+    copia.UsaPermissoes(antes.permissoes);
     // Copying spans inside the kernel pays off only when the lines to rewrite are few.
     const bool poucas = v.marcadas.size() * kBytesPorMarca <= v.fimDados;
     const bool copiaTrechos = v.todasEmCrLf && !v.semMarcas &&
@@ -531,6 +554,7 @@ ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<Regr
     } else {
         Reescreve(caminho, doArquivo.Atuais(), config, *contadores, v, copia, resultado, progresso);
     }
+    confere(v.tamanho);
     copia.Conclui();
     progresso.Informa(v.linhas, resultado.acertos);
     return resultado;

@@ -74,7 +74,10 @@ TEST_F(CliTraduzir, LinhaQueNaoEAcao) {
     const Resultado r = Roda({"traduzir", caminho});
     EXPECT_EQ(r.codigo, kFalha);
     EXPECT_EQ(r.saida, "[] então [(Apagar o conteúdo na \"Coluna 1\")]\n");
-    EXPECT_NE(r.erros.find(caminho + ", linha 1: não é uma ação."), std::string::npos) << r.erros;
+    // The message of the window and of "ajustar", naming the file line.
+    EXPECT_NE(r.erros.find("Arquivo de ajustes \"" + caminho + "\", linha 1: não é uma ação."),
+              std::string::npos)
+        << r.erros;
 }
 
 TEST_F(CliTraduzir, ArquivoAusenteOuArgumentosErrados) {
@@ -111,11 +114,43 @@ TEST_F(CliAjustar, AjustaComoProcessar) {
           std::vector<std::string>{"ajustar", "-r", regras, "-d", "|", "-c", "1", "-i", dados}}) {
         const Resultado r = Roda(argumentos);
         EXPECT_EQ(r.codigo, kSucesso) << r.erros;
-        EXPECT_EQ(r.saida, dados + ": 3 linhas, 1 linhas acertadas -> " +
+        EXPECT_EQ(r.saida, dados + ": 3 linhas, 1 atendem às ações, 1 linhas alteradas -> " +
                                (pasta / "acertado_sped.txt").string() + "\n");
         EXPECT_EQ(LeArquivo((pasta / "acertado_sped.txt").string()),
                   "|0000|x|\r\n|C100|y|\r\n|9999|3|\r\n");
     }
+}
+
+TEST_F(CliAjustar, SugeridasSemArquivoDeAjustes) {
+    const std::string certo = "|0000|x|\r\n|0990|2|\r\n|9001|0|\r\n|9900|0000|1|\r\n"
+                              "|9900|0990|1|\r\n|9900|9001|1|\r\n|9900|9900|6|\r\n"
+                              "|9900|9990|1|\r\n|9900|9999|1|\r\n|9990|9|\r\n|9999|11|\r\n";
+    const std::string assinatura("\x30\x82\x01\r\n\xA0\x00\x1A", 8);
+    const std::string saida = (pasta / "acertado_sped.txt").string();
+    // Right totals: no line changes, and the signed file comes out byte for byte.
+    GravaArquivoAtomico(dados, certo + assinatura);
+    Resultado r = Roda({"ajustar", "--sped", "--sugeridas", dados});
+    EXPECT_EQ(r.codigo, kSucesso) << r.erros;
+    EXPECT_EQ(LeArquivo(saida), certo + assinatura);
+    EXPECT_NE(r.saida.find("11 linhas, 9 atendem às ações, 0 linhas alteradas"), std::string::npos)
+        << r.saida;
+    EXPECT_NE(r.saida.find("assinatura digital após o registro 9999 (8 bytes) foi mantida"),
+              std::string::npos)
+        << r.saida;
+    // 9990, the 9900 of 9990 and the 9900 of 9999 wrong: they come out right, unsigned.
+    std::string errado = certo;
+    errado.replace(errado.find("|9990|9|"), 8, "|9990|8|");
+    errado.replace(errado.find("|9900|9990|1|"), 13, "|9900|9990|0|");
+    errado.replace(errado.find("|9900|9999|1|"), 13, "|9900|9999|3|");
+    GravaArquivoAtomico(dados, errado + assinatura);
+    r = Roda({"ajustar", "--sped", "--sugeridas", dados});
+    EXPECT_EQ(r.codigo, kSucesso) << r.erros;
+    EXPECT_EQ(LeArquivo(saida), certo);
+    EXPECT_NE(r.saida.find("3 linhas alteradas"), std::string::npos) << r.saida;
+    EXPECT_NE(r.saida.find("precisa ser assinado novamente"), std::string::npos) << r.saida;
+    // Rules from one place only.
+    EXPECT_EQ(Roda({"ajustar", "--sped", "--sugeridas", "-r", regras, dados}).codigo,
+              kUsoIncorreto);
 }
 
 TEST_F(CliAjustar, ArgumentosErradosEArquivoQueFalha) {

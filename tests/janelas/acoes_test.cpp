@@ -174,16 +174,13 @@ void TesteAcoes::conectoresAbremEFecham() {
 void TesteAcoes::acaoSugeridaCarregada() {
     InteracaoRoteirizada usuario;
     Editor e(0);
+    // Every 9900 line, those of 9990 and 9999 included: one condition.
     Escolhe(e->comboAcoesSugeridas, 2);
-    const QStringList valores = {"9900", "9990", "9999"};
-    for (int k = 0; k < 3; ++k) {
-        QVERIFY(e->comboCampos[k]->isEnabled());
-        QCOMPARE(e->editConteudo[k]->text(), valores[k]);
-    }
-    QVERIFY(!e->comboCampos[3]->isEnabled());
-    QCOMPARE(e->comboConector[0]->currentText(), QStringLiteral("e"));
-    QCOMPARE(e->comboConector[1]->currentText(), QStringLiteral("e"));
-    QCOMPARE(e->comboConector[2]->currentIndex(), -1);
+    QVERIFY(e->comboCampos[0]->isEnabled());
+    QCOMPARE(e->editConteudo[0]->text(), QStringLiteral("9900"));
+    QVERIFY(!e->comboCampos[1]->isEnabled());
+    QCOMPARE(e->comboConector[0]->currentIndex(), 0);
+    QCOMPARE(e->comboConector[1]->currentIndex(), -1);
     QCOMPARE(e->comboAcao[0]->currentText(),
              QStringLiteral("Escrever o total de linhas para o registro especificado na coluna"));
     QCOMPARE(e->editConteudo[5]->text(), QStringLiteral("2"));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace tabulon {
 namespace {
@@ -324,6 +325,20 @@ TEST_F(Lote, ArquivoQueMudaEntreAsPassadasNaoGeraCopia) {
              t.replace(t.rfind("|9999|"), 6, "|8999|");
              std::ofstream(c, std::ios::binary | std::ios::trunc) << t;
          }},
+        {"linha sem regra trocada, mesmo tamanho",
+         [](const std::string& c) {
+             const auto quando = fs::last_write_time(c);
+             std::string t = LeArquivo(c);
+             t.replace(t.find("|0001|0|"), 8, "|0001|1|");
+             std::ofstream(c, std::ios::binary | std::ios::trunc) << t;
+             fs::last_write_time(c, quando + std::chrono::seconds(1));
+         }},
+        {"outro arquivo com o mesmo conteúdo",
+         [](const std::string& c) {
+             const std::string t = LeArquivo(c);
+             std::ofstream(c + ".novo", std::ios::binary) << t;
+             fs::rename(c + ".novo", c);
+         }},
     };
     for (const auto modo : {SegundaPassada::CopiaTrechos, SegundaPassada::RelendoBlocos}) {
         for (const std::string& conteudo : {kSpedCerto, SemCr(kSpedCerto)}) {
@@ -399,6 +414,32 @@ TEST_F(Lote, AcentosNaCodificacaoDeCadaArquivo) {
     EXPECT_FALSE(fs::exists(pasta / "acertado_l.txt"));
     const ResultadoLote r = Processa(Grava("u.txt", "|0200|SAL|y|\r\n"), {impossivel});
     EXPECT_EQ(LeArquivo(r.saida), "|0200|SAL|ŐZ|\r\n");
+}
+
+TEST_F(Lote, CopiaTemAsPermissoesDoArquivo) {
+    for (const auto permissoes :
+         {fs::perms::owner_read | fs::perms::owner_write,
+          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+        const std::string entrada = Grava("p.txt", kSpedCerto);
+        fs::permissions(entrada, permissoes);
+        const ResultadoLote r = Processa(entrada, kTotaisSped);
+        EXPECT_EQ(fs::status(r.saida).permissions(), permissoes);
+        fs::remove(entrada);
+    }
+}
+
+TEST_F(Lote, SoArquivosComunsSaoLidos) {
+    // A FIFO with no writer would hang a reader: refused at once.
+    const std::string fifo = (pasta / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        Processa(fifo, kTotaisSped);
+        ADD_FAILURE();
+    } catch (const ErroArquivo& e) {
+        EXPECT_NE(std::string(e.what()).find(fifo), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(Processa(pasta.string(), kTotaisSped), ErroArquivo);
+    EXPECT_EQ(Arquivos(), std::vector<std::string>{"fifo"});
 }
 
 TEST_F(Lote, RegraIlegivelParaAntesDeComecar) {
