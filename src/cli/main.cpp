@@ -2,6 +2,7 @@
 #include "plataforma/sinais.h"
 #include "plataforma/sistema.h"
 
+#include "plataforma/sistema.h"
 #include <iostream>
 
 int main(int argc, char** argv) {

@@ -1,10 +1,12 @@
 #include "janelas/principal.h"
+#include "janelas/verificacao_janela.h"
 
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
+#include "layouts/instalacao.h"
 #include "layouts/publicador.h"
 #include "layouts/servidor.h"
 
@@ -114,6 +116,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosRegistros();
     LigaEventosAcoes();
     LigaEventosJanelas();
+    InstalaVerificacao(*this);
     qApp->installEventFilter(this);
 }
 
@@ -418,9 +421,12 @@ void TformPrincipal::FormShow() {
     estado.catalogo.LAYOUTS_DISPONIVEIS.clear();
     estado.catalogo.LAYOUTS_DISPONIVEIS_C.clear();
 
-    // 3. The program directory, with its trailing separator.
+    // 3. The program directory, with its trailing separator: where the shipped layouts are
+    // (next to the program, or in share/tabulon when installed).
     QString dir =
-        diretorioPrograma_.isEmpty() ? QCoreApplication::applicationDirPath() : diretorioPrograma_;
+        diretorioPrograma_.isEmpty()
+            ? Q(PastaDosLayoutsDistribuidos(U(QCoreApplication::applicationDirPath()) + "/"))
+            : diretorioPrograma_;
     if (!dir.endsWith('/')) {
         dir += '/';
     }
