@@ -2,7 +2,6 @@
 #include "plataforma/sinais.h"
 #include "plataforma/sistema.h"
 
-#include "plataforma/sistema.h"
 #include <iostream>
 
 int main(int argc, char** argv) {
