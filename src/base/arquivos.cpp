@@ -3,6 +3,7 @@
 #include "base/erros.h"
 
 #include "plataforma/sistema.h"
+#include "plataforma/temporarios.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +95,7 @@ GravadorAtomico::GravadorAtomico(std::string destino) : destino_(std::move(desti
         temporario_.clear();
         Falha(kErroArquivoJaExiste);
     }
+    vagaTemporario_ = RegistraTemporario(temporario_);
     buffer_.reserve(kTamanhoBuffer);
 }
 
@@ -102,6 +104,7 @@ GravadorAtomico::~GravadorAtomico() {
     if (!concluido_ && !temporario_.empty()) {
         RemoveArquivo(temporario_);
     }
+    DesregistraTemporario(vagaTemporario_);
 }
 
 void GravadorAtomico::Falha(int codigo) {
@@ -111,6 +114,8 @@ void GravadorAtomico::Falha(int codigo) {
         RemoveArquivo(temporario_);
         temporario_.clear();
     }
+    DesregistraTemporario(vagaTemporario_);
+    vagaTemporario_ = -1;
     throw ErroArquivo("Não foi possível gravar o arquivo \"" + destino_ +
                       "\": " + DescreveErroSistema(codigo) + ".");
 }
@@ -187,6 +192,8 @@ void GravadorAtomico::Conclui() {
         Falha(codigo);
     }
     concluido_ = true;
+    DesregistraTemporario(vagaTemporario_);
+    vagaTemporario_ = -1;
 }
 
 void GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo) {

@@ -46,6 +46,7 @@ private:
 
     std::string destino_;
     std::string temporario_;
+    int vagaTemporario_ = -1; // in the registry of temporary files an interruption removes
     Descritor fd_ = kSemDescritor;
     std::string buffer_;
     bool concluido_ = false;

@@ -8,8 +8,6 @@
 #include "registros/estado.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -32,6 +30,13 @@ const char* const kRodape =
     "arquivos temporários.\n"
     "Use \"tabulon-cli COMANDO --help\" para ver as opções de um comando.";
 
+// Characters of a UTF-8 text.
+std::size_t Caracteres(const std::string& texto) {
+    return static_cast<std::size_t>(std::count_if(texto.begin(), texto.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 // Breaks `texto` into lines of at most `largura` characters at blanks.
 std::string Quebra(const std::string& texto, std::size_t largura) {
     std::string resultado;
@@ -39,7 +44,8 @@ std::string Quebra(const std::string& texto, std::size_t largura) {
     std::size_t i = 0;
     while (i < texto.size()) {
         const std::size_t fim = std::min(texto.find(' ', i), texto.size());
-        const std::size_t palavra = fim - i;
+        const std::size_t palavra = Caracteres(texto.substr(i, fim - i));
+        const std::size_t bytes = fim - i;
         if (linha > 0 && linha + 1 + palavra > largura) {
             resultado += '\n';
             linha = 0;
@@ -47,7 +53,7 @@ std::string Quebra(const std::string& texto, std::size_t largura) {
             resultado += ' ';
             ++linha;
         }
-        resultado.append(texto, i, palavra);
+        resultado.append(texto, i, bytes);
         linha += palavra;
         i = fim + 1;
     }
@@ -70,8 +76,31 @@ public:
         label("TEXT", "TEXTO");
         column_width(kColunaDescricao);
     }
-    std::string make_option_desc(const CLI::Option* opcao) const override {
-        return Quebra(CLI::Formatter::make_option_desc(opcao), kLarguraAjuda - kColunaDescricao);
+    // A command in "--help-all" (and in the man page made of it) opens a paragraph of its own.
+    std::string make_expanded(const CLI::App* comando) const override {
+        return "\n" + CLI::Formatter::make_expanded(comando);
+    }
+    // As CLI11 lays an option out, but aligned by characters rather than bytes ("obrigatório").
+    std::string make_option(const CLI::Option* opcao, bool posicional) const override {
+        const std::string nome =
+            "  " + make_option_name(opcao, posicional) + make_option_opts(opcao);
+        const std::string descricao =
+            Quebra(make_option_desc(opcao), kLarguraAjuda - kColunaDescricao);
+        const std::string recuo(kColunaDescricao, ' ');
+        std::string texto = nome;
+        const std::size_t largura = Caracteres(nome);
+        if (largura >= kColunaDescricao) {
+            texto += "\n" + recuo;
+        } else {
+            texto += std::string(kColunaDescricao - largura, ' ');
+        }
+        for (const char c : descricao) {
+            texto += c;
+            if (c == '\n') {
+                texto += recuo;
+            }
+        }
+        return texto + "\n";
     }
 };
 
@@ -151,7 +180,7 @@ void UsoIncorreto(std::ostream& erros, const std::string& motivo, const std::str
 
 int ExecutaComandos(const std::vector<std::string>& argumentos, Terminal& terminal) {
     CLI::App app(std::string(PRG_VERSAO) +
-                     " - visualização e ajuste de arquivos delimitados, como os do SPED Fiscal",
+                     " - visualização e ajuste de arquivos delimitados, como os do SPED Fiscal\n",
                  "tabulon-cli");
     app.formatter(std::make_shared<FormatadorPortugues>());
     app.option_defaults()->group("Opções");
@@ -231,19 +260,13 @@ std::vector<ComandoRegistrado> ComandosRegistrados() {
 bool VerificaEntradas(const std::vector<std::string>& arquivos, std::ostream& erros) {
     bool todos = true;
     for (const std::string& arquivo : arquivos) {
-        std::error_code erro;
-        const auto estado = std::filesystem::status(arquivo, erro);
-        std::string motivo;
-        if (erro) {
-            motivo = DescreveErroSistema(erro.value());
-        } else if (estado.type() == std::filesystem::file_type::directory) {
-            motivo = DescreveErroSistema(EISDIR);
-        } else if (estado.type() != std::filesystem::file_type::regular) {
-            motivo = "não é um arquivo comum";
-        }
-        if (!motivo.empty()) {
-            erros << "Não foi possível ler o arquivo \"" << arquivo << "\": " << motivo << ".\n";
+        Descritor fd = kSemDescritor;
+        if (const int codigo = AbreLeitura(arquivo, fd)) {
+            erros << "Não foi possível ler o arquivo \"" << arquivo
+                  << "\": " << DescreveErroSistema(codigo) << ".\n";
             todos = false;
+        } else {
+            Fecha(fd);
         }
     }
     return todos;

@@ -174,6 +174,45 @@ TEST_F(CliAjustar, ArgumentosErradosEArquivoQueFalha) {
     EXPECT_NE(r.erros.find("Não foi possível ler o arquivo"), std::string::npos);
 }
 
+TEST_F(CliAjustar, EntradasRuinsApontadasDeUmaVezAntesDeComecar) {
+    const std::string ausente = (pasta / "ausente.txt").string();
+    const std::string subpasta = (pasta / "sub").string();
+    std::filesystem::create_directories(subpasta);
+    const Resultado r = Roda({"ajustar", "--sped", "-r", regras, dados, ausente, subpasta});
+    EXPECT_EQ(r.codigo, kFalha);
+    EXPECT_EQ(r.saida, "");
+    EXPECT_EQ(r.erros, "Não foi possível ler o arquivo \"" + ausente +
+                           "\": arquivo ou pasta não encontrado.\n"
+                           "Não foi possível ler o arquivo \"" +
+                           subpasta + "\": é uma pasta, não um arquivo.\n");
+    // Nothing was run, not even for the good file named first.
+    EXPECT_FALSE(std::filesystem::exists(pasta / "acertado_sped.txt"));
+
+    const Resultado e = Roda({"exportar", "--sped", "-o", (pasta / "csv").string(), subpasta});
+    EXPECT_EQ(e.codigo, kFalha);
+    EXPECT_NE(e.erros.find("é uma pasta"), std::string::npos) << e.erros;
+    EXPECT_FALSE(std::filesystem::exists(pasta / "csv"));
+}
+
+TEST_F(CliAjustar, BarraDeProgressoApagadaAntesDoResultado) {
+    // On a terminal, stdout and stderr share the screen: one stream stands for both.
+    std::ostringstream tela;
+    const int codigo = Executa({"ajustar", "--sped", "-r", regras, dados}, tela, tela, true);
+    EXPECT_EQ(codigo, kSucesso);
+    const std::string texto = tela.str();
+    const std::size_t resultado = texto.find(dados + ": 3 linhas");
+    ASSERT_NE(resultado, std::string::npos) << texto;
+    const std::size_t barra = texto.rfind("] 100% sped.txt");
+    ASSERT_NE(barra, std::string::npos) << texto;
+    EXPECT_LT(barra, resultado);
+    // Between the bar and the result line: a carriage return, blanks over the whole bar, and a
+    // carriage return again.
+    const std::size_t inicioBarra = texto.rfind('\r', barra);
+    const std::size_t larguraBarra = texto.find('\r', barra) - inicioBarra - 1;
+    EXPECT_EQ(texto.substr(inicioBarra + 1 + larguraBarra),
+              "\r" + std::string(larguraBarra, ' ') + "\r" + texto.substr(resultado));
+}
+
 TEST_F(CliAjustar, ExportaUmCsvPorRegistro) {
     const std::string saida = (pasta / "csv").string();
     const Resultado r = Roda({"exportar", "--sped", "-o", saida, dados});
