@@ -1,10 +1,13 @@
 #include "cli/cli.h"
 
+#include "cli/comando_atualizar.h"
+
 #include "base/arquivos.h"
 #include "export/csv.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
 #include "layouts/documentacao.h"
+#include "plataforma/pasta_dados.h"
 #include "plataforma/sistema.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
@@ -39,6 +42,8 @@ void Ajuda(std::ostream& saida) {
         << "                         -c N é a coluna com os registros (0 = nenhuma), -i ignora a\n"
         << "                         coluna 1; --sped equivale a -d \"|\" -c 1 -i\n"
         << "  traduzir ARQUIVO.aud   mostra a frase de cada ação do arquivo de ajustes\n"
+        << "  atualizar              busca de novo no site a lista de layouts e os arquivos de\n"
+        << "                         cada layout; termina com 1 se algum não foi atualizado\n"
         << "  --version              mostra a versão do programa\n"
         << "  --help                 mostra esta ajuda\n";
 }
@@ -236,11 +241,12 @@ int Ajustar(const std::vector<std::string>& argumentos, std::ostream& saida, std
 // Loads the layout `chave` of the program's folder into the tables; the text of a failure goes
 // to `erros`. Returns the exit code (kSucesso when it loaded).
 int CarregaLayoutLocal(TabelasLayout& tabelas, const std::string& chave, std::ostream& erros) {
-    const std::string pasta = DiretorioDoPrograma();
+    const PastasLayout pasta(PastaDadosDoUsuario("Tabulon"), DiretorioDoPrograma());
     const ListaTextos locais = ListaLayoutsLocais(pasta);
     if (std::find(locais.begin(), locais.end(), chave) == locais.end()) {
-        UsoIncorreto(erros,
-                     "O layout \"" + chave + "\" não está na pasta do programa (" + pasta + ").");
+        UsoIncorreto(erros, "O layout \"" + chave + "\" não está na pasta de dados (" +
+                                pasta.dados + ") nem na pasta do programa (" + pasta.programa +
+                                ").");
         return kUsoIncorreto;
     }
     try {
@@ -383,6 +389,9 @@ int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std
     }
     if (comando == "layout") {
         return Layout(argumentos, saida, erros);
+    }
+    if (comando == "atualizar") {
+        return Atualizar(argumentos, saida, erros);
     }
     const bool versao = comando == "--version" || comando == "-v";
     const bool ajuda = comando == "--help" || comando == "-h";
