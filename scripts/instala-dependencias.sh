@@ -16,6 +16,8 @@ libgtest-dev
 libgmock-dev
 libcurl4-openssl-dev
 libcpp-httplib-dev
+libcli11-dev
+help2man
 clang-format
 xvfb
 xauth

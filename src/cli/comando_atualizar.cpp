@@ -1,7 +1,7 @@
-#include "cli/comando_atualizar.h"
-
+// "tabulon-cli atualizar": the layout files update from the command line, with the update
+// window's log lines.
 #include "base/arquivos.h"
-#include "cli/cli.h"
+#include "cli/comando.h"
 #include "layouts/publicador.h"
 #include "layouts/servidor.h"
 #include "plataforma/pasta_dados.h"
@@ -10,7 +10,6 @@
 #include <ostream>
 
 namespace tabulon::cli {
-
 namespace {
 
 std::string Hora() {
@@ -20,17 +19,12 @@ std::string Hora() {
     return texto;
 }
 
-} // namespace
-
-int Atualizar(const std::vector<std::string>& argumentos, std::ostream& saida,
-              std::ostream& erros) {
-    if (argumentos.size() != 1) {
-        erros << "Uso: tabulon-cli atualizar. Use \"tabulon-cli --help\" para ver os comandos.\n";
-        return kUsoIncorreto;
-    }
+// Fetches the layout list and every listed layout's files into the user's data folder, each
+// log line "hh:mm:ss" + text on the output. Exit 1 when any file was not updated.
+int Atualizar(Terminal& terminal) {
     const PastasLayout pastas(PastaDadosDoUsuario("Tabulon"), DiretorioDoPrograma());
-    auto registra = [&saida](const std::string& texto) {
-        saida << Hora() << texto << "\n" << std::flush;
+    auto registra = [&terminal](const std::string& texto) {
+        terminal.saida << Hora() << texto << "\n" << std::flush;
     };
     const ResultadoAtualizacao resultado =
         AtualizaArquivosLayout(pastas, EnderecoServidor(), registra);
@@ -42,4 +36,12 @@ int Atualizar(const std::vector<std::string>& argumentos, std::ostream& saida,
     return resultado.falhas > 0 || nadaBuscado ? kFalha : kSucesso;
 }
 
+ExecucaoComando Monta(CLI::App&) {
+    return [](Terminal& terminal) { return Atualizar(terminal); };
+}
+
+const RegistroComando registro("atualizar", "baixa de novo do site a lista e os arquivos de layout",
+                               Monta);
+
+} // namespace
 } // namespace tabulon::cli

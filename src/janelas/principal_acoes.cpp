@@ -8,10 +8,10 @@
 #include "janelas/principal.h"
 
 #include <QAction>
-#include <limits>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <limits>
 
 namespace tabulon {
 

@@ -363,7 +363,8 @@ void TesteAcoes::listaAbrirComErro() {
     // The same message as the command line's, naming the file line.
     QVERIFY(usuario.mensagens[0].texto.startsWith("Arquivo de ajustes \"" + arquivo +
                                                   "\", linha 4: não é uma ação."));
-    QVERIFY(usuario.mensagens[0].texto.endsWith("As ações das linhas anteriores foram carregadas."));
+    QVERIFY(
+        usuario.mensagens[0].texto.endsWith("As ações das linhas anteriores foram carregadas."));
 
     // A file that cannot be read leaves the list as it was.
     usuario.Limpa();

@@ -147,9 +147,9 @@ TEST_F(Regras, LeituraParaUsoNomeiaALinhaDoArquivo) {
     decimaisX.replace(decimaisX.size() - 3, 1, "x");
     std::string coluna = kAbertura; // a condition column that is not a number, value empty
     coluna.replace(0, 1, "y");
-    const std::string conteudo = "\xEF\xBB\xBF" + kAbertura + "\r\n\r\n" + com39 + "\r\n" +
-                                 com30 + "\r\n" + decimais21 + "\r\n" + decimaisX + "\r\n" +
-                                 coluna + "\r\n" + std::string(ACOESSUGERIDASC[1]) + "\r\n";
+    const std::string conteudo = "\xEF\xBB\xBF" + kAbertura + "\r\n\r\n" + com39 + "\r\n" + com30 +
+                                 "\r\n" + decimais21 + "\r\n" + decimaisX + "\r\n" + coluna +
+                                 "\r\n" + std::string(ACOESSUGERIDASC[1]) + "\r\n";
     const ArquivoRegras a = LeArquivoRegras(conteudo, "r.aud", v);
     ASSERT_EQ(a.regras.size(), 2u);
     EXPECT_EQ(a.regras[0].linha, 1u); // the byte-order mark is not part of the rule

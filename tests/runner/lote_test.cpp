@@ -108,8 +108,8 @@ TEST_F(Lote, TotaisSpedCorretosEDemaisBytesIntactos) {
         EXPECT_EQ(depois[i], esperado) << "linha " << i + 1;
         mudadas += depois[i] != antes[i];
     }
-    EXPECT_EQ(mudadas, 10u); // 0990, C990, 9990, 9999 and six 9900 lines
-    EXPECT_EQ(r.acertos, 16u); // lines the rules matched, changed or not
+    EXPECT_EQ(mudadas, 10u);                    // 0990, C990, 9990, 9999 and six 9900 lines
+    EXPECT_EQ(r.acertos, 16u);                  // lines the rules matched, changed or not
     EXPECT_EQ(LeArquivo(entrada), kSpedErrado); // the data file is never written
 }
 
