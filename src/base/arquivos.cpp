@@ -80,11 +80,11 @@ std::string NomeDe(const std::string& caminho) {
 GravadorAtomico::GravadorAtomico(std::string destino) : destino_(std::move(destino)) {
     std::random_device aleatorio;
     const std::string pasta = PastaDe(destino_);
-    const std::string nome = NomeDe(destino_);
     for (int tentativa = 0; tentativa < 100 && fd_ < 0; ++tentativa) {
-        char sufixo[16];
-        std::snprintf(sufixo, sizeof sufixo, "%08x", aleatorio());
-        temporario_ = pasta + "." + nome + "." + sufixo + ".tmp";
+        // Short whatever the target's name, which may already be near the system's limit.
+        char nome[32];
+        std::snprintf(nome, sizeof nome, ".tabulon-%08x.tmp", aleatorio());
+        temporario_ = pasta + nome;
         const int codigo = CriaExclusivo(temporario_, fd_);
         if (codigo != 0 && codigo != kErroArquivoJaExiste) {
             temporario_.clear();

@@ -4,6 +4,7 @@
 #include "base/texto.h"
 #include "cli/comando.h"
 #include "layouts/arquivos_layout.h"
+#include "plataforma/pasta_dados.h"
 
 #include <algorithm>
 #include <ostream>
@@ -72,10 +73,12 @@ void AdicionaOpcaoLayout(CLI::App& comando, std::string& chave) {
 }
 
 void CarregaLayoutLocal(TabelasLayout& tabelas, const std::string& chave, std::ostream& erros) {
-    const std::string pasta = DiretorioDoPrograma();
+    // The downloads in the user's data folder first, then the shipped set.
+    const PastasLayout pasta(PastaDadosDoUsuario("Tabulon"), DiretorioDoPrograma());
     const ListaTextos locais = ListaLayoutsLocais(pasta);
     if (std::find(locais.begin(), locais.end(), chave) == locais.end()) {
-        throw ErroUso("O layout \"" + chave + "\" não está na pasta do programa (" + pasta + ").");
+        throw ErroUso("O layout \"" + chave + "\" não está na pasta de dados (" + pasta.dados +
+                      ") nem na pasta do programa (" + pasta.programa + ").");
     }
     for (const auto& aviso : CarregaLayoutDaChave(tabelas, pasta, chave).avisos) {
         erros << aviso << "\n";

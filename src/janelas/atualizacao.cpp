@@ -68,8 +68,7 @@ void TformAtualizacao::FormShow() {
         }
     };
     try {
-        avisos_ = CarregaLayoutDaChave(estado_.tabelas, estado_.diretorioPrograma, chaves[indice],
-                                       progresso)
+        avisos_ = CarregaLayoutDaChave(estado_.tabelas, estado_.Pastas(), chaves[indice], progresso)
                       .avisos;
     } catch (const ErroLayout& e) {
         erro_ = e.what();

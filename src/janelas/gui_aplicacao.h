@@ -1,5 +1,6 @@
 // The application object: an exception that escapes any event handler is shown through the
-// user seam instead of ending the program.
+// user seam instead of ending the program. Qt's own texts (file dialogs, context menus,
+// standard buttons) are in Brazilian Portuguese.
 #pragma once
 
 #include <QApplication>
@@ -11,5 +12,10 @@ public:
     AplicacaoTabulon(int& argc, char** argv);
     bool notify(QObject* receptor, QEvent* evento) override;
 };
+
+// Installs Qt's Brazilian Portuguese translations into `aplicacao`, looked up in Qt's
+// translations folder and then in "translations" next to the program. False when none was
+// found (Qt's texts then stay in English).
+bool CarregaTraducoesQt(QCoreApplication& aplicacao);
 
 } // namespace tabulon

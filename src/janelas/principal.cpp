@@ -4,6 +4,7 @@
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
+#include "janelas/tarefa_rede.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
 #include "layouts/instalacao.h"
@@ -431,6 +432,7 @@ void TformPrincipal::FormShow() {
         dir += '/';
     }
     estado.diretorioPrograma = U(QDir::toNativeSeparators(dir));
+    estado.diretorioDados = PastaDadosDoUsuario();
 
     // 4. Caption.
     setWindowTitle(Q(PRG_VERSAO));
@@ -478,10 +480,11 @@ void TformPrincipal::FormShow() {
     abas_.Aba(0).legenda = "Arquivo";
     SincronizaAbas();
 
-    // 12 to 14.
+    // 12 to 14. The local layouts are offered at once; the version check and then the rest of
+    // the discovery wait on the network off the GUI thread.
     PassoPreparaListaAcoes();
-    PassoVerificaVersao();
     PassoDescobreLayouts();
+    PassoVerificaVersao();
 }
 
 void TformPrincipal::PassoCarregaLayoutEmbutido() {
@@ -505,42 +508,6 @@ void TformPrincipal::InicializaListaAcoes() {
     ModeloAcoes().Sincroniza();
     gridAcoes->setColumnHidden(0, true);
     gridAcoes->setColumnWidth(1, width() - 50);
-}
-
-void TformPrincipal::PassoVerificaVersao() {
-    if (const auto mensagem = VerificaVersao(EnderecoServidor())) {
-        interacao().Informa(Q(*mensagem));
-    }
-}
-
-namespace {
-
-// The questions of the layout discovery, through the user seam.
-class DialogoJanela : public DialogoDescoberta {
-public:
-    bool Pergunta(const std::string& texto) override { return interacao().Confirma(Q(texto)); }
-    void MostraErro(const std::string& texto) override { interacao().MostraErro(Q(texto)); }
-};
-
-} // namespace
-
-void TformPrincipal::PassoDescobreLayouts() {
-    comboLayout->clear();
-    comboLayout->addItem(QStringLiteral("Nenhum"));
-    DialogoJanela dialogo;
-    if (DescobreLayouts(estado.catalogo, estado.diretorioPrograma, EnderecoServidor(), dialogo)) {
-        PreencheLayoutsLocais();
-    } else {
-        comboLayout->setCurrentIndex(-1);
-    }
-}
-
-void TformPrincipal::PreencheLayoutsLocais() {
-    for (const std::string& chave : ListaLayoutsLocais(estado.diretorioPrograma)) {
-        estado.catalogo.LAYOUTS_DISPONIVEIS.push_back(chave);
-        comboLayout->addItem(Q(ConverteNomeLayout(chave)));
-    }
-    comboLayout->setCurrentIndex(0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ class QToolBar;
 namespace tabulon {
 
 class GradeModelo;
+class TarefaRede;
 
 class TformPrincipal : public QMainWindow {
     Q_OBJECT
@@ -116,6 +117,8 @@ public:
     QPushButton* BotaoPadrao() const { return botaoPadrao_; }
     // True once the start-up sequence of the first showing has run.
     bool Iniciada() const { return iniciou_; }
+    // The start-up's network part (version check, discovery) has ended.
+    bool RedeConcluida() const { return redeConcluida_; }
 
     // The data file of the next load (as the open dialog gave it).
     const QString& ArquivoDados() const { return arquivoDados_; }
@@ -187,8 +190,12 @@ private:
     void PassoCarregaLayoutEmbutido(); // 5: the built-in SPED Fiscal layout
     void PassoPreencheVocabularios();  // 6: the rule vocabularies
     void PassoPreparaListaAcoes();     // 12: the rule list
-    void PassoVerificaVersao();        // 13: the version check
-    void PassoDescobreLayouts();       // 14: the layouts available
+    void PassoVerificaVersao();        // 13: the version check, then the discovery's requests
+    void PassoDescobreLayouts();       // 14: the layouts available here
+    // The end of the discovery, back on the GUI thread: its list and any new layout files.
+    void ConcluiDescoberta(bool completa, const ListaTextos& lista);
+    // The user's data folder for downloads ("/" at the end).
+    static std::string PastaDadosDoUsuario();
 
     void LigaEventosRegistros();
     void LigaEventosAcoes();
@@ -217,6 +224,8 @@ private:
     QString diretorioPrograma_;
     bool exibida_ = false;
     bool iniciou_ = false;
+    bool redeConcluida_ = false;
+    std::unique_ptr<TarefaRede> tarefaInicio_;
     bool encerrando_ = false;
 };
 

@@ -277,10 +277,14 @@ void TformPrincipal::comboLayoutChange() {
         checkExibe->setChecked(false);
         return;
     }
-    const ListaTextos& linhas = estado.catalogo.LAYOUTS_DISPONIVEIS_C;
+    // The settings are found by the layout's key, wherever its line stands in the list.
+    const ListaTextos& chaves = estado.catalogo.LAYOUTS_DISPONIVEIS;
     const auto indice = static_cast<std::size_t>(k - 1);
-    const ListaTextos campos =
-        indice < linhas.size() ? Explode(linhas[indice], ";") : ListaTextos{};
+    const std::string* linha =
+        indice < chaves.size()
+            ? LinhaDoLayout(estado.catalogo.LAYOUTS_DISPONIVEIS_C, chaves[indice])
+            : nullptr;
+    const ListaTextos campos = linha ? Explode(*linha, ";") : ListaTextos{};
     long long coluna = 0;
     long long ignora = 0;
     long long exibe = 0;
@@ -289,10 +293,9 @@ void TformPrincipal::comboLayoutChange() {
         coluna < 0 || coluna >= comboColuna->count()) {
         interacao().Informa(
             QStringLiteral("O layout \"%1\" não tem configurações de leitura válidas em "
-                           "\"layouts_disponiveis.txt\" (linha %2). Informe o delimitador e a "
-                           "coluna dos registros.")
-                .arg(comboLayout->currentText())
-                .arg(k));
+                           "\"layouts_disponiveis.txt\". Informe o delimitador e a coluna dos "
+                           "registros.")
+                .arg(comboLayout->currentText()));
         return;
     }
     editDelimitador->setText(Q(campos[1]));

@@ -22,16 +22,21 @@ void Avanca(const ProgressoCargaLayout& progresso, int posicao, int maximo) {
     }
 }
 
-// Every file in `diretorio` matching "orvane_layout_-_*.csv", in ascending order of name with
-// letter case ignored.
-std::vector<std::string> ArquivosDeLayout(const std::string& diretorio) {
+// Every file in the folders of `pastas` matching "orvane_layout_-_*.csv", each name once, in
+// ascending order of name with letter case ignored.
+std::vector<std::string> ArquivosDeLayout(const PastasLayout& pastas) {
     std::vector<std::string> nomes;
-    std::error_code erro;
-    for (const auto& entrada : std::filesystem::directory_iterator(diretorio, erro)) {
-        const std::string nome = entrada.path().filename().string();
-        if (nome.size() >= PREFIXO_LAYOUT.size() + 4 && nome.starts_with(PREFIXO_LAYOUT) &&
-            nome.ends_with(".csv") && !entrada.is_directory(erro)) {
-            nomes.push_back(nome);
+    for (const std::string* pasta : {&pastas.dados, &pastas.programa}) {
+        if (pasta->empty()) {
+            continue;
+        }
+        std::error_code erro;
+        for (const auto& entrada : std::filesystem::directory_iterator(*pasta, erro)) {
+            const std::string nome = entrada.path().filename().string();
+            if (nome.size() >= PREFIXO_LAYOUT.size() + 4 && nome.starts_with(PREFIXO_LAYOUT) &&
+                nome.ends_with(".csv") && !entrada.is_directory(erro)) {
+                nomes.push_back(nome);
+            }
         }
     }
     std::sort(nomes.begin(), nomes.end(), [](const std::string& a, const std::string& b) {
@@ -39,6 +44,7 @@ std::vector<std::string> ArquivosDeLayout(const std::string& diretorio) {
         const std::string mb = MinusculasAscii(b);
         return ma != mb ? ma < mb : a < b;
     });
+    nomes.erase(std::unique(nomes.begin(), nomes.end()), nomes.end());
     return nomes;
 }
 
@@ -165,23 +171,35 @@ ResultadoCargaLayout CarregaLayoutDeTextos(TabelasLayout& tabelas, std::string_v
     return resultado;
 }
 
-ResultadoCargaLayout CarregaLayoutDaChave(TabelasLayout& tabelas, const std::string& diretorio,
+std::string PastasLayout::Localiza(std::string_view nome) const {
+    for (const std::string* pasta : {&dados, &programa}) {
+        if (!pasta->empty() && ArquivoExiste(*pasta + std::string(nome))) {
+            return *pasta + std::string(nome);
+        }
+    }
+    return {};
+}
+
+ResultadoCargaLayout CarregaLayoutDaChave(TabelasLayout& tabelas, const PastasLayout& pastas,
                                           std::string_view chave,
                                           const ProgressoCargaLayout& progresso) {
     const std::string nomeRegistros = NomeArquivoRegistros(chave);
     const std::string nomeCampos = NomeArquivoCampos(chave);
-    const std::string registros = LeArquivoSeExistir(diretorio + nomeRegistros).value_or("");
-    const std::string campos = LeArquivoSeExistir(diretorio + nomeCampos).value_or("");
-    return CarregaLayoutDeTextos(tabelas, registros, campos, nomeRegistros, nomeCampos, progresso);
+    auto le = [&pastas](const std::string& nome) {
+        const std::string caminho = pastas.Localiza(nome);
+        return caminho.empty() ? std::string() : LeArquivoSeExistir(caminho).value_or("");
+    };
+    return CarregaLayoutDeTextos(tabelas, le(nomeRegistros), le(nomeCampos), nomeRegistros,
+                                 nomeCampos, progresso);
 }
 
-bool ExisteArquivoLayout(const std::string& diretorio) {
-    return !ArquivosDeLayout(diretorio).empty();
+bool ExisteArquivoLayout(const PastasLayout& pastas) {
+    return !ArquivosDeLayout(pastas).empty();
 }
 
-ListaTextos ListaLayoutsLocais(const std::string& diretorio) {
+ListaTextos ListaLayoutsLocais(const PastasLayout& pastas) {
     ListaTextos chaves;
-    for (const std::string& nome : ArquivosDeLayout(diretorio)) {
+    for (const std::string& nome : ArquivosDeLayout(pastas)) {
         if (nome.find(SUFIXO_CAMPOS) == std::string::npos) {
             continue;
         }
@@ -193,8 +211,12 @@ ListaTextos ListaLayoutsLocais(const std::string& diretorio) {
     return chaves;
 }
 
-std::optional<ListaTextos> LeListaLayouts(const std::string& diretorio) {
-    auto conteudo = LeArquivoSeExistir(diretorio + std::string(ARQUIVO_LISTA_LAYOUTS));
+std::optional<ListaTextos> LeListaLayouts(const PastasLayout& pastas) {
+    const std::string caminho = pastas.Localiza(ARQUIVO_LISTA_LAYOUTS);
+    if (caminho.empty()) {
+        return std::nullopt;
+    }
+    auto conteudo = LeArquivoSeExistir(caminho);
     if (!conteudo) {
         return std::nullopt;
     }
@@ -203,6 +225,20 @@ std::optional<ListaTextos> LeListaLayouts(const std::string& diretorio) {
 
 bool EhListaLayouts(const ListaTextos& linhas) {
     return !linhas.empty() && linhas.front().find("sped_") != std::string::npos;
+}
+
+std::string ChaveDaLinha(std::string_view linha) {
+    const ListaTextos partes = Explode(linha, ";");
+    return partes.empty() ? std::string() : Apara(partes[0]);
+}
+
+const std::string* LinhaDoLayout(const ListaTextos& lista, std::string_view chave) {
+    for (const std::string& linha : lista) {
+        if (ChaveDaLinha(linha) == chave) {
+            return &linha;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace tabulon

@@ -49,23 +49,45 @@ ResultadoCargaLayout CarregaLayoutDeTextos(TabelasLayout& tabelas, std::string_v
                                            const std::string& nomeCampos,
                                            const ProgressoCargaLayout& progresso = {});
 
-// The same for the files of layout `chave` in `diretorio` (ending with "/"); a file that is
+// Where layout files are looked up, each folder ending with "/": the downloads in the user's
+// data folder first, then the shipped set next to the program. A single folder serves as both.
+struct PastasLayout {
+    PastasLayout(std::string unica) : programa(std::move(unica)) {} // NOLINT: one folder
+    PastasLayout(std::string dadosUsuario, std::string pastaPrograma)
+        : dados(std::move(dadosUsuario)), programa(std::move(pastaPrograma)) {}
+    std::string dados; // where downloads are written; empty: the program's folder
+    std::string programa;
+
+    // The folder downloads go to.
+    const std::string& Gravacao() const { return dados.empty() ? programa : dados; }
+    // The path of file `nome` in the first folder that has it; empty when none has.
+    std::string Localiza(std::string_view nome) const;
+};
+
+// The same for the files of layout `chave`, each file looked up in `pastas`; a file that is
 // missing or cannot be read counts as empty.
-ResultadoCargaLayout CarregaLayoutDaChave(TabelasLayout& tabelas, const std::string& diretorio,
+ResultadoCargaLayout CarregaLayoutDaChave(TabelasLayout& tabelas, const PastasLayout& pastas,
                                           std::string_view chave,
                                           const ProgressoCargaLayout& progresso = {});
 
 // --- The local catalogue --------------------------------------------------------------------
 
-// True when `diretorio` holds a file matching "orvane_layout_-_*.csv".
-bool ExisteArquivoLayout(const std::string& diretorio);
+// True when a folder of `pastas` holds a file matching "orvane_layout_-_*.csv".
+bool ExisteArquivoLayout(const PastasLayout& pastas);
 
-// The keys of the fields files in `diretorio`, in ascending order of file name (letter case
-// ignored): for "orvane_layout_-_" + K + "_campos.csv", the key K.
-ListaTextos ListaLayoutsLocais(const std::string& diretorio);
+// The keys of the fields files in the folders of `pastas`, each once, in ascending order of
+// file name (letter case ignored): for "orvane_layout_-_" + K + "_campos.csv", the key K.
+ListaTextos ListaLayoutsLocais(const PastasLayout& pastas);
 
-// The lines of "layouts_disponiveis.txt" in `diretorio` as bytes; nullopt when it is missing.
-std::optional<ListaTextos> LeListaLayouts(const std::string& diretorio);
+// The lines of "layouts_disponiveis.txt" (the first found in `pastas`) as bytes; nullopt when
+// there is none.
+std::optional<ListaTextos> LeListaLayouts(const PastasLayout& pastas);
+
+// The layout key of a line of the layout list: its first part, blanks removed.
+std::string ChaveDaLinha(std::string_view linha);
+// The line of the layout list that holds the reading settings of layout `chave`: the first
+// line with that key, wherever it stands; nullptr when no line has it.
+const std::string* LinhaDoLayout(const ListaTextos& lista, std::string_view chave);
 
 // A layout list's first line contains "sped_"; anything else (an error page saved by a failed
 // download, an empty file) is not a layout list.

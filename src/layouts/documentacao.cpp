@@ -6,11 +6,51 @@ namespace {
 
 const char* const kCelula = "style=\"display:table-cell; vertical-align:top;padding: 6px;\">";
 
+// A text from a layout file as page text: markup characters become entities.
+std::string Escapa(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (const char c : texto) {
+        switch (c) {
+        case '&':
+            saida += "&amp;";
+            break;
+        case '<':
+            saida += "&lt;";
+            break;
+        case '>':
+            saida += "&gt;";
+            break;
+        case '"':
+            saida += "&quot;";
+            break;
+        case '\'':
+            saida += "&#39;";
+            break;
+        default:
+            saida += c;
+        }
+    }
+    return saida;
+}
+
+// The first character of a UTF-8 text, whole.
+std::string PrimeiroCaractere(const std::string& texto) {
+    if (texto.empty()) {
+        return {};
+    }
+    const auto b = static_cast<unsigned char>(texto[0]);
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return texto.substr(0, n);
+}
+
 } // namespace
 
 ListaTextos PaginaDocumentacao(const TabelasLayout& t) {
     ListaTextos l = {
         "<html>",
+        "<head>",
+        "<meta charset=\"utf-8\">",
         "<style>",
         "::-moz-selection",
         "{",
@@ -23,8 +63,9 @@ ListaTextos PaginaDocumentacao(const TabelasLayout& t) {
         "color:#fff;",
         "}",
         "</style>",
+        "</head>",
         "<body style=\"background-color:white; font-size: 90%; font-family: "
-        "Consolas,Monaco,\"Courier New\",Courier,monospace;\">",
+        "Consolas,Monaco,'Courier New',Courier,monospace;\">",
     };
     std::string bloco;
     for (int r = 1; r <= MAX_REGISTROS; ++r) {
@@ -32,22 +73,22 @@ ListaTextos PaginaDocumentacao(const TabelasLayout& t) {
         if (EmBranco(codigo)) {
             break;
         }
-        const std::string letra = codigo.substr(0, 1);
+        const std::string letra = PrimeiroCaractere(codigo);
         if (r == 1 || letra != bloco) {
             bloco = letra;
-            l.push_back("<h2>Bloco " + letra + "</h2>");
+            l.push_back("<h2>Bloco " + Escapa(letra) + "</h2>");
             l.push_back("<hr>");
         }
         l.push_back("<table width=\"100%\">");
         l.push_back("       <tr>");
         l.push_back("           <td width=\"1%\">Registro:</td>");
-        l.push_back("           <td width=\"99%\"><b>" + codigo + "</b></td>");
+        l.push_back("           <td width=\"99%\"><b>" + Escapa(codigo) + "</b></td>");
         l.push_back("       </tr>");
         l.push_back("       <tr>");
         l.push_back("           <td style=\"display:table-cell; "
                     "vertical-align:top;\">Descri&ccedil;&atilde;o:</td>");
         l.push_back("           <td style=\"display:table-cell; vertical-align:top;\">" +
-                    t.SPED_REG_D[r] + "</td>");
+                    Escapa(t.SPED_REG_D[r]) + "</td>");
         l.push_back("       </tr>");
         l.push_back("</table>");
         l.push_back("<table width=\"100%\" style=\"border-collapse:collapse;\">");
@@ -58,16 +99,16 @@ ListaTextos PaginaDocumentacao(const TabelasLayout& t) {
             const char* cor = f % 2 == 1 ? "style=\"background-color: #e7eff4;\""
                                          : "style=\"background-color: #f6f9fb;\"";
             l.push_back(std::string("       <tr ") + cor + ">");
-            l.push_back(std::string("           <td width=\"1%\" ") + kCelula + t.SPED_CMP_N[r][f] +
-                        "</td>");
-            l.push_back(std::string("           <td width=\"8%\" ") + kCelula + t.SPED_CMP_C[r][f] +
-                        "</td>");
+            l.push_back(std::string("           <td width=\"1%\" ") + kCelula +
+                        Escapa(t.SPED_CMP_N[r][f]) + "</td>");
+            l.push_back(std::string("           <td width=\"8%\" ") + kCelula +
+                        Escapa(t.SPED_CMP_C[r][f]) + "</td>");
             l.push_back(std::string("           <td width=\"90%\" ") + kCelula +
-                        t.SPED_CMP_D[r][f] + "</td>");
-            l.push_back(std::string("           <td width=\"1%\" ") + kCelula + t.SPED_CMP_T[r][f] +
-                        "</td>");
-            l.push_back(std::string("           <td width=\"1%\" ") + kCelula + t.SPED_CMP_B[r][f] +
-                        "</td>");
+                        Escapa(t.SPED_CMP_D[r][f]) + "</td>");
+            l.push_back(std::string("           <td width=\"1%\" ") + kCelula +
+                        Escapa(t.SPED_CMP_T[r][f]) + "</td>");
+            l.push_back(std::string("           <td width=\"1%\" ") + kCelula +
+                        Escapa(t.SPED_CMP_B[r][f]) + "</td>");
             l.push_back("       </tr>");
         }
         l.push_back("</table><br/>");

@@ -7,8 +7,8 @@
 
 namespace tabulon {
 
-// The page's lines, in order (the viewer joins them with CR LF). Texts from the tables go in
-// as they are, without HTML escaping.
+// The page's lines, in order (the viewer joins them with CR LF): UTF-8, as its head declares.
+// Every text from the tables is escaped, so a layout file can bring no markup into the page.
 ListaTextos PaginaDocumentacao(const TabelasLayout& tabelas);
 
 } // namespace tabulon

@@ -2,9 +2,11 @@
 
 #include "base/arquivos.h"
 #include "base/erros.h"
-#include "layouts/arquivos_layout.h"
-#include "layouts/http.h"
 #include "registros/estado.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
 
 namespace tabulon {
 
@@ -17,7 +19,6 @@ const std::string MENSAGEM_SEM_LISTA = "Arquivo de layouts disponíveis (layouts
 
 namespace {
 
-const std::string kErroConexao = "Erro ao conectar ao servidor do Tabulon.";
 const std::string kSemAcesso = "Não foi possível acessar o site do Tabulon. Verifique suas "
                                "configurações de acesso a internet.";
 
@@ -25,50 +26,89 @@ std::string Aspas(const std::string& nome) {
     return "\"" + nome + "\"";
 }
 
-bool BuscaLista(const std::string& servidor, const std::string& diretorio) {
-    return BuscaArquivo(servidor, CAMINHO_LISTA_LAYOUTS, diretorio,
-                        std::string(ARQUIVO_LISTA_LAYOUTS));
+ResultadoBusca BuscaLista(const std::string& servidor, const PastasLayout& pastas,
+                          const Cancelamento& cancelado) {
+    return BuscaArquivo(servidor, CAMINHO_LISTA_LAYOUTS, pastas.Gravacao(),
+                        std::string(ARQUIVO_LISTA_LAYOUTS), LIMITE_LISTA, cancelado);
 }
 
-// Fetches the two files of the layout of each line, up to the first blank line; a line whose
-// key cannot be a file name is skipped. `porArquivo` is told of each file before (falha
-// false) and after a failure (falha true), and decides whether a failure ends the line.
-void BuscaLayoutsDaLista(const ListaTextos& linhas, const std::string& servidor,
-                         const std::string& diretorio,
-                         const std::function<void(const std::string&)>& chaveInvalida,
-                         const std::function<bool(const std::string&, bool falha)>& porArquivo) {
+// What happens to each layout file of the list.
+class ObservadorBusca {
+public:
+    virtual ~ObservadorBusca() = default;
+    virtual void ChaveInvalida(const std::string&) {}
+    virtual void Inicio(const std::string&) {}
+    // A file not updated, with the reason; true goes on with the same line's next file.
+    virtual bool Falha(const std::string&, const std::string&) { return false; }
+    // A file done, fetched or not.
+    virtual void Fim(const std::string&) {}
+};
+
+// Fetches the two files of the layout of each line, up to the first blank line, each key once;
+// a line whose key cannot be a file name is skipped. False when cancelled.
+bool BuscaLayoutsDaLista(const ListaTextos& linhas, const std::string& servidor,
+                         const PastasLayout& pastas, const Cancelamento& cancelado,
+                         ObservadorBusca& observador) {
+    std::set<std::string> feitas;
     for (const std::string& linha : linhas) {
         if (EmBranco(linha)) {
             break;
         }
         const std::string chave = ChaveDaLinha(linha);
         if (!ChaveValida(chave)) {
-            chaveInvalida(chave);
+            observador.ChaveInvalida(chave);
+            continue;
+        }
+        if (!feitas.insert(chave).second) {
             continue;
         }
         for (const std::string& nome : {NomeArquivoRegistros(chave), NomeArquivoCampos(chave)}) {
-            porArquivo(nome, false);
+            if (cancelado && cancelado()) {
+                return false;
+            }
+            observador.Inicio(nome);
+            std::string falha;
             try {
-                BuscaArquivo(servidor, std::string(CAMINHO_LAYOUTS) + nome, diretorio, nome);
-            } catch (const ErroArquivo&) {
-                if (!porArquivo(nome, true)) {
-                    break;
+                const ResultadoBusca r =
+                    BuscaArquivo(servidor, std::string(CAMINHO_LAYOUTS) + nome, pastas.Gravacao(),
+                                 nome, LIMITE_LAYOUT, cancelado);
+                if (r.cancelado) {
+                    return false;
                 }
+                falha = r.falha;
+            } catch (const ErroArquivo& e) {
+                falha = e.what();
+            }
+            const bool segue = falha.empty() || observador.Falha(nome, falha);
+            observador.Fim(nome);
+            if (!segue) {
+                break;
             }
         }
     }
+    return true;
 }
 
 } // namespace
 
-bool BuscaArquivo(const std::string& servidor, std::string_view caminho,
-                  const std::string& diretorio, const std::string& nome) {
-    const RespostaHttp resposta = HttpGet(servidor + std::string(caminho));
-    if (!resposta.sucesso) {
-        return false;
+ResultadoBusca BuscaArquivo(const std::string& servidor, std::string_view caminho,
+                            const std::string& pasta, const std::string& nome, std::uint64_t limite,
+                            const Cancelamento& cancelado) {
+    OpcoesHttp opcoes;
+    opcoes.limiteBytes = limite;
+    opcoes.cancelado = cancelado;
+    const RespostaHttp resposta = HttpGet(servidor + std::string(caminho), opcoes);
+    if (!resposta.Ok()) {
+        return {DescreveFalhaHttp(resposta, opcoes), resposta.erro == ErroHttp::Cancelado};
     }
-    GravaArquivoAtomico(diretorio + nome, resposta.corpo);
-    return true;
+    std::error_code erro;
+    std::filesystem::create_directories(pasta, erro);
+    if (erro) {
+        throw ErroArquivo("Não foi possível criar a pasta \"" + pasta + "\": " + erro.message() +
+                          ".");
+    }
+    GravaArquivoAtomico(pasta + nome, resposta.corpo);
+    return {};
 }
 
 bool ChaveValida(std::string_view chave) {
@@ -85,77 +125,150 @@ bool ChaveValida(std::string_view chave) {
     return true;
 }
 
-std::string ChaveDaLinha(std::string_view linha) {
-    const ListaTextos partes = Explode(linha, ";");
-    return partes.empty() ? std::string() : Apara(partes[0]);
-}
-
-bool DescobreLayouts(CatalogoLayouts& catalogo, const std::string& diretorio,
-                     const std::string& servidor, DialogoDescoberta& dialogo) {
-    const std::string lista = diretorio + std::string(ARQUIVO_LISTA_LAYOUTS);
+bool DescobreLayouts(CatalogoLayouts& catalogo, const PastasLayout& pastas,
+                     const std::string& servidor, DialogoDescoberta& dialogo,
+                     const Cancelamento& cancelado) {
     // The first fetch, when there is no layout file at all.
-    if (!ExisteArquivoLayout(diretorio) && dialogo.Pergunta(MENSAGEM_NENHUM_LAYOUT)) {
+    if (!ExisteArquivoLayout(pastas) && dialogo.Pergunta(MENSAGEM_NENHUM_LAYOUT)) {
+        ResultadoBusca lista;
         try {
-            BuscaLista(servidor, diretorio);
-        } catch (const ErroArquivo&) {
-            dialogo.MostraErro(kErroConexao);
+            lista = BuscaLista(servidor, pastas, cancelado);
+        } catch (const ErroArquivo& e) {
+            dialogo.MostraErro(e.what());
             return false;
         }
-        if (auto linhas = LeListaLayouts(diretorio)) {
+        if (lista.cancelado) {
+            return false;
+        }
+        const auto linhas = LeListaLayouts(pastas);
+        if (linhas) {
             catalogo.LAYOUTS_DISPONIVEIS_C = *linhas;
-            if (EhListaLayouts(*linhas)) {
-                BuscaLayoutsDaLista(
-                    *linhas, servidor, diretorio, [](const std::string&) {},
-                    [](const std::string&, bool falha) { return !falha; });
-            } else {
-                dialogo.MostraErro(kSemAcesso);
+        }
+        if (linhas && EhListaLayouts(*linhas)) {
+            ObservadorBusca ignora;
+            if (!BuscaLayoutsDaLista(*linhas, servidor, pastas, cancelado, ignora)) {
+                return false;
             }
+        } else if (linhas || !lista.Ok()) {
+            // Asked for and not had: a list that is no list, or no list at all.
+            dialogo.MostraErro(kSemAcesso);
         }
     }
     // The layout list must exist.
-    if (!ArquivoExiste(lista) && dialogo.Pergunta(MENSAGEM_SEM_LISTA)) {
+    if (!LeListaLayouts(pastas) && dialogo.Pergunta(MENSAGEM_SEM_LISTA)) {
         try {
-            BuscaLista(servidor, diretorio);
-        } catch (const ErroArquivo&) {
-            dialogo.MostraErro(kErroConexao);
+            const ResultadoBusca lista = BuscaLista(servidor, pastas, cancelado);
+            if (lista.cancelado) {
+                return false;
+            }
+            if (!lista.Ok()) {
+                dialogo.MostraErro(kSemAcesso);
+            }
+        } catch (const ErroArquivo& e) {
+            dialogo.MostraErro(e.what());
             return false;
         }
     }
     // Its lines, when it is a layout list, hold each layout's reading settings.
-    if (auto linhas = LeListaLayouts(diretorio); linhas && EhListaLayouts(*linhas)) {
+    if (auto linhas = LeListaLayouts(pastas); linhas && EhListaLayouts(*linhas)) {
         catalogo.LAYOUTS_DISPONIVEIS_C = std::move(*linhas);
     }
     return true;
 }
 
-FimAtualizacao AtualizaArquivosLayout(const std::string& diretorio, const std::string& servidor,
-                                      const std::function<void(const std::string&)>& registra) {
+ResultadoAtualizacao AtualizaArquivosLayout(const PastasLayout& pastas, const std::string& servidor,
+                                            const std::function<void(const std::string&)>& registra,
+                                            const Cancelamento& cancelado,
+                                            const std::function<void(int, int)>& progresso) {
+    ResultadoAtualizacao resultado;
+    const auto avanca = [&progresso](int feitos, int total) {
+        if (progresso) {
+            progresso(feitos, total);
+        }
+    };
+    avanca(0, 1);
+    const auto cancela = [&] {
+        registra(" Atualização cancelada.");
+        resultado.fim = FimAtualizacao::Cancelada;
+        return resultado;
+    };
     registra(" Atualização iniciada");
-    registra(" Atualizando arquivo " + Aspas(std::string(ARQUIVO_LISTA_LAYOUTS)));
+    const std::string nomeLista(ARQUIVO_LISTA_LAYOUTS);
+    registra(" Atualizando arquivo " + Aspas(nomeLista));
     try {
-        BuscaLista(servidor, diretorio);
-    } catch (const ErroArquivo&) {
-        registra(kErroConexao);
+        const ResultadoBusca lista = BuscaLista(servidor, pastas, cancelado);
+        if (lista.cancelado) {
+            return cancela();
+        }
+        if (!lista.Ok()) {
+            // The update goes on with the local copy of the list.
+            registra(" Erro ao atualizar arquivo " + Aspas(nomeLista) + ": " + lista.falha);
+            ++resultado.falhas;
+        }
+    } catch (const ErroArquivo& e) {
+        registra(e.what());
         registra("Fim da atualização com erro.");
-        return FimAtualizacao::ErroNaLista;
+        resultado.fim = FimAtualizacao::ErroNaLista;
+        ++resultado.falhas;
+        return resultado;
     }
-    const auto linhas = LeListaLayouts(diretorio);
+    const auto linhas = LeListaLayouts(pastas);
     if (!linhas || !EhListaLayouts(*linhas)) {
         registra(" " + kSemAcesso);
-        return FimAtualizacao::NaoEhLista;
+        resultado.fim = FimAtualizacao::NaoEhLista;
+        return resultado;
     }
-    BuscaLayoutsDaLista(
-        *linhas, servidor, diretorio,
-        [&registra](const std::string& chave) {
-            registra(" Chave de layout inválida na lista, nenhum arquivo foi buscado: " +
-                     Aspas(chave));
-        },
-        [&registra](const std::string& nome, bool falha) {
-            registra((falha ? " Erro ao atualizar arquivo " : " Atualizando arquivo ") +
-                     Aspas(nome));
+    // Two files for each layout key that will be fetched.
+    std::set<std::string> chaves;
+    for (const std::string& linha : *linhas) {
+        if (EmBranco(linha)) {
+            break;
+        }
+        if (const std::string chave = ChaveDaLinha(linha); ChaveValida(chave)) {
+            chaves.insert(chave);
+        }
+    }
+    const int total = 1 + 2 * static_cast<int>(chaves.size());
+    int feitos = 1;
+    avanca(feitos, total);
+    class Registro : public ObservadorBusca {
+    public:
+        Registro(const std::function<void(const std::string&)>& r, int& f,
+                 std::function<void()> depois)
+            : registra_(r), f_(f), depois_(std::move(depois)) {}
+        void ChaveInvalida(const std::string& chave) override {
+            registra_(" Chave de layout inválida na lista, nenhum arquivo foi buscado: " +
+                      Aspas(chave));
+        }
+        void Inicio(const std::string& nome) override {
+            registra_(" Atualizando arquivo " + Aspas(nome));
+        }
+        bool Falha(const std::string& nome, const std::string& motivo) override {
+            registra_(" Erro ao atualizar arquivo " + Aspas(nome) + ": " + motivo);
+            ++f_;
             return true;
-        });
-    return FimAtualizacao::Atualizada;
+        }
+        void Fim(const std::string&) override { depois_(); }
+
+    private:
+        const std::function<void(const std::string&)>& registra_;
+        int& f_;
+        std::function<void()> depois_;
+    } registro(registra, resultado.falhas, [&] { avanca(++feitos, total); });
+    if (!BuscaLayoutsDaLista(*linhas, servidor, pastas, cancelado, registro)) {
+        return cancela();
+    }
+    return resultado;
+}
+
+std::string TextoFimAtualizacao(int falhas) {
+    if (falhas <= 0) {
+        return "Fim da atualização.";
+    }
+    if (falhas == 1) {
+        return "Fim da atualização. 1 arquivo não foi atualizado.";
+    }
+    return "Fim da atualização. " + std::to_string(falhas) + " arquivos não foram atualizados.";
 }
 
 std::string VersaoDoPrograma() {
@@ -164,10 +277,46 @@ std::string VersaoDoPrograma() {
     return p == std::string::npos ? std::string() : Apara(versao.substr(p + 1));
 }
 
-std::optional<std::string> VerificaVersao(const std::string& servidor) {
+std::optional<std::vector<std::string>> NumerosDaVersao(std::string_view versao) {
+    if (versao.size() < 2 || versao.front() != 'v') {
+        return std::nullopt;
+    }
+    std::vector<std::string> numeros;
+    for (const std::string& parte : Explode(std::string(versao.substr(1)) + ".", ".")) {
+        if (parte.empty() || parte.size() > 18 ||
+            parte.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        numeros.push_back(parte);
+    }
+    return numeros;
+}
+
+bool VersaoMaisNova(std::string_view publicada, std::string_view atual) {
+    const auto nova = NumerosDaVersao(publicada);
+    const auto nossa = NumerosDaVersao(atual);
+    if (!nova || !nossa) {
+        return false;
+    }
+    const std::size_t n = std::max(nova->size(), nossa->size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned long long a = i < nova->size() ? std::stoull((*nova)[i]) : 0;
+        const unsigned long long b = i < nossa->size() ? std::stoull((*nossa)[i]) : 0;
+        if (a != b) {
+            return a > b;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> VerificaVersao(const std::string& servidor,
+                                          const Cancelamento& cancelado) {
     try {
-        const RespostaHttp resposta = HttpGet(servidor + std::string(CAMINHO_VERSAO));
-        if (!resposta.sucesso) {
+        OpcoesHttp opcoes;
+        opcoes.limiteBytes = LIMITE_VERSAO;
+        opcoes.cancelado = cancelado;
+        const RespostaHttp resposta = HttpGet(servidor + std::string(CAMINHO_VERSAO), opcoes);
+        if (!resposta.Ok()) {
             return std::nullopt;
         }
         const ListaTextos linhas = DivideLinhas(resposta.corpo);
@@ -180,7 +329,7 @@ std::optional<std::string> VerificaVersao(const std::string& servidor) {
         }
         publicada = Apara(publicada);
         const std::string nossa = VersaoDoPrograma();
-        if (publicada == nossa) {
+        if (!VersaoMaisNova(publicada, nossa)) {
             return std::nullopt;
         }
         return "Você está utilizando a versão \"" + nossa + "\". A versão \"" + publicada +

@@ -1,13 +1,18 @@
 // What the program does with the publisher's web server: fetching a file, layout discovery at
-// start-up, the layout files update and the version check.
+// start-up, the layout files update and the version check. Every function here blocks on the
+// network: the windows call them off the GUI thread.
 #pragma once
 
+#include "layouts/arquivos_layout.h"
 #include "layouts/tabelas.h"
+#include "plataforma/http.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabulon {
 
@@ -16,19 +21,34 @@ inline constexpr std::string_view CAMINHO_LISTA_LAYOUTS =
 inline constexpr std::string_view CAMINHO_LAYOUTS = "/tabulon/downloads/layouts/";
 inline constexpr std::string_view CAMINHO_VERSAO = "/tabulon/arquivos_texto/ultima_versao.txt";
 
+// The most each download may bring: no publisher file comes near these.
+inline constexpr std::uint64_t LIMITE_LISTA = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t LIMITE_LAYOUT = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t LIMITE_VERSAO = 4096;
+
 extern const std::string MENSAGEM_NENHUM_LAYOUT; // "Nenhum arquivo de layout disponível ..."
 extern const std::string MENSAGEM_SEM_LISTA; // "Arquivo de layouts disponíveis ... não existe"
 
-// GETs `servidor` + `caminho`; when a response comes back, its body replaces the local file
-// `nome` in `diretorio`, whole or not at all. Returns whether a response came back; a failed
-// request changes nothing. Throws ErroArquivo when the local file cannot be written.
-bool BuscaArquivo(const std::string& servidor, std::string_view caminho,
-                  const std::string& diretorio, const std::string& nome);
+// Asked now and then during a request; true stops it (the local files stay as they were).
+using Cancelamento = std::function<bool()>;
+
+// The outcome of fetching one file: empty `falha` when the file was replaced, else why not
+// ("não encontrado no servidor (404)", "tempo esgotado", …). Only a 2xx answer is a download.
+struct ResultadoBusca {
+    std::string falha;
+    bool cancelado = false;
+    bool Ok() const { return falha.empty(); }
+};
+
+// GETs `servidor` + `caminho`; a 2xx body of at most `limite` bytes replaces the local file
+// `nome` in `pasta` (created when missing), whole or not at all. Any other outcome leaves the
+// local file as it was. Throws ErroArquivo when the folder or the file cannot be written.
+ResultadoBusca BuscaArquivo(const std::string& servidor, std::string_view caminho,
+                            const std::string& pasta, const std::string& nome, std::uint64_t limite,
+                            const Cancelamento& cancelado = {});
 
 // A layout key becomes part of file names: only letters, digits, "_" and "-" are taken.
 bool ChaveValida(std::string_view chave);
-// The layout key of a line of the layout list: its first part, blanks removed.
-std::string ChaveDaLinha(std::string_view linha);
 
 // The questions and messages of the discovery.
 class DialogoDescoberta {
@@ -39,27 +59,52 @@ public:
 };
 
 // Discovery at start-up up to loading the layout list into LAYOUTS_DISPONIVEIS_C: offers the
-// first fetch when there is no layout file, makes sure the list exists. Returns false when it
-// ended early (the list could not be written): the local layouts are then not listed.
-bool DescobreLayouts(CatalogoLayouts& catalogo, const std::string& diretorio,
-                     const std::string& servidor, DialogoDescoberta& dialogo);
+// first fetch when there is no layout file, makes sure the list exists. Downloads go to
+// `pastas.Gravacao()`. Returns false when it ended early (the list could not be written, which
+// is shown as what it is).
+bool DescobreLayouts(CatalogoLayouts& catalogo, const PastasLayout& pastas,
+                     const std::string& servidor, DialogoDescoberta& dialogo,
+                     const Cancelamento& cancelado = {});
 
 enum class FimAtualizacao {
-    ErroNaLista, // the list could not be fetched: the update ends with an error
+    ErroNaLista, // the list could not be written: the update ends with an error
     NaoEhLista,  // the local list is missing, empty or not a layout list
-    Atualizada,  // the files of every listed layout were fetched
+    Atualizada,  // every listed layout was tried
+    Cancelada,   // the user stopped it
+};
+
+struct ResultadoAtualizacao {
+    FimAtualizacao fim = FimAtualizacao::Atualizada;
+    int falhas = 0; // files that were not updated
 };
 
 // The fetching part of the layout files update; `registra` gets each log text (without the
-// time, which the window adds).
-FimAtualizacao AtualizaArquivosLayout(const std::string& diretorio, const std::string& servidor,
-                                      const std::function<void(const std::string&)>& registra);
+// time, which the caller adds), from the calling thread. Each file that fails keeps its old
+// copy and gets a line naming it and the reason. Each layout key is fetched once. `progresso`
+// hears the files done and the files to do (the list and two per layout).
+ResultadoAtualizacao
+AtualizaArquivosLayout(const PastasLayout& pastas, const std::string& servidor,
+                       const std::function<void(const std::string&)>& registra,
+                       const Cancelamento& cancelado = {},
+                       const std::function<void(int feitos, int total)>& progresso = {});
+
+// The last log line and message of an update: "Fim da atualização.", followed by how many files
+// were not updated when some failed.
+std::string TextoFimAtualizacao(int falhas);
 
 // The program's version as the version check compares it: "v1.0.11".
 std::string VersaoDoPrograma();
 
-// The version check: the message to show when the published version differs, else nullopt.
-// Silent on every failure.
-std::optional<std::string> VerificaVersao(const std::string& servidor);
+// The numbers of a well-formed version ("v" and dot-separated numbers, e.g. "v1.0.12");
+// nullopt for anything else.
+std::optional<std::vector<std::string>> NumerosDaVersao(std::string_view versao);
+// True when well-formed `publicada` is newer than well-formed `atual`, number by number (a
+// missing number counts as 0).
+bool VersaoMaisNova(std::string_view publicada, std::string_view atual);
+
+// The version check: the message to show when a newer, well-formed version is published, else
+// nullopt. Silent on every failure.
+std::optional<std::string> VerificaVersao(const std::string& servidor,
+                                          const Cancelamento& cancelado = {});
 
 } // namespace tabulon

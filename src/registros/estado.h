@@ -2,6 +2,7 @@
 // (made in main); windows are given it, and tests build their own.
 #pragma once
 
+#include "layouts/arquivos_layout.h"
 #include "layouts/tabelas.h"
 #include "rules/regras.h"
 
@@ -38,8 +39,14 @@ struct EstadoPrograma {
     TabelasLayout tabelas;
     CatalogoLayouts catalogo;
 
-    // Directory of the program file, with its trailing separator.
+    // Directory of the program file, with its trailing separator: the shipped layout set.
     std::string diretorioPrograma;
+    // The user's data folder for this program, with its trailing separator: downloaded layouts
+    // and list, looked up before the program's directory. Created when first written.
+    std::string diretorioDados;
+
+    // Where layouts are looked up, downloads first.
+    PastasLayout Pastas() const { return {diretorioDados, diretorioPrograma}; }
 };
 
 } // namespace tabulon

@@ -241,7 +241,8 @@ TEST_F(CliAjustar, ExportaUmCsvPorRegistro) {
 TEST(Cli, PaginaDoLayoutEmbutido) {
     const Resultado r = Roda({"layout"});
     EXPECT_EQ(r.codigo, kSucesso);
-    EXPECT_EQ(r.saida.substr(0, 15), "<html>\n<style>\n");
+    const std::string cabeca = "<html>\n<head>\n<meta charset=\"utf-8\">\n<style>\n";
+    EXPECT_EQ(r.saida.substr(0, cabeca.size()), cabeca);
     EXPECT_NE(r.saida.find("<h2>Bloco 9</h2>\n<hr>\n"), std::string::npos);
     EXPECT_EQ(r.saida.substr(r.saida.size() - 16), "</body>\n</html>\n");
     EXPECT_EQ(Roda({"layout", "nao_existe"}).codigo, kUsoIncorreto);

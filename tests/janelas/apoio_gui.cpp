@@ -19,16 +19,23 @@ QString PastaComLayoutsDistribuidos(const QString& pasta) {
     return pasta;
 }
 
-JanelaDeTeste::JanelaDeTeste(QString dir) : diretorio(std::move(dir)) {
+JanelaDeTeste::JanelaDeTeste(QString dir, bool esperaRede) : diretorio(std::move(dir)) {
     if (diretorio.isEmpty()) {
         // A fresh installation: the shipped layout set next to the program.
         temporario = std::make_unique<QTemporaryDir>();
         diretorio = PastaComLayoutsDistribuidos(temporario->path());
     }
+    // The user's data folder of this window alone: downloads never reach the real one, nor
+    // another test's.
+    dados = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", dados->path().toUtf8());
     janela = std::make_unique<TformPrincipal>(estado, diretorio);
     formPrincipal = janela.get();
     janela->show();
     QTRY_VERIFY_WITH_TIMEOUT(janela->Iniciada(), 20000);
+    if (esperaRede) {
+        QTRY_VERIFY_WITH_TIMEOUT(janela->RedeConcluida(), 20000);
+    }
 }
 
 JanelaDeTeste::~JanelaDeTeste() {

@@ -13,13 +13,15 @@ namespace tabulon::teste {
 // Copies the shipped layout set into `pasta` (as a fresh build has it next to the program).
 QString PastaComLayoutsDistribuidos(const QString& pasta);
 
-// A main window over its own state and program directory, shown and through its start-up. By
-// default the directory is a new one holding the shipped layout set.
+// A main window over its own state, program directory and user data folder, shown and through
+// its start-up (with `esperaRede`, its network part too). By default the directory is a new one
+// holding the shipped layout set.
 struct JanelaDeTeste {
-    explicit JanelaDeTeste(QString diretorio = {});
+    explicit JanelaDeTeste(QString diretorio = {}, bool esperaRede = true);
     ~JanelaDeTeste();
 
     std::unique_ptr<QTemporaryDir> temporario;
+    std::unique_ptr<QTemporaryDir> dados;
     EstadoPrograma estado;
     std::unique_ptr<TformPrincipal> janela;
     QString diretorio;

@@ -1,21 +1,28 @@
-// Start-up against the publisher's server (first run, offline, new version) and the layout files
-// update window, with a real HTTP server on 127.0.0.1.
+// Start-up against the publisher's server (first run, offline, new version, a server that does
+// not answer) and the layout files update window, with a real HTTP server on 127.0.0.1.
 #include "base/arquivos.h"
 #include "janelas/apoio_gui.h"
 #include "janelas/atualizacaoarquivoslayout.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao_roteirizada.h"
+#include "plataforma/pasta_dados.h"
 #include "servidor_http.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 
 using namespace tabulon;
 using namespace tabulon::teste;
@@ -45,6 +52,34 @@ QStringList SemHora(const QString& registro) {
     return linhas;
 }
 
+// A publisher whose answers hang until `soltar` is set (or 15 s pass).
+struct ServidorParado {
+    ServidorParado() {
+        servidor.Rotas().Get(R"(/tabulon/.*)",
+                             [this](const httplib::Request&, httplib::Response& r) {
+                                 ++pedidos;
+                                 for (int i = 0; i < 300 && !soltar; ++i) {
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                 }
+                                 r.status = 503;
+                             });
+        endereco = servidor.Inicia();
+    }
+    ~ServidorParado() {
+        soltar = true;
+        servidor.Para();
+    }
+    ServidorHttp servidor;
+    std::string endereco;
+    std::atomic<bool> soltar{false};
+    std::atomic<int> pedidos{0};
+};
+
+void Escolhe(QComboBox* combo, int indice) {
+    combo->setCurrentIndex(indice);
+    emit combo->activated(indice);
+}
+
 } // namespace
 
 class TesteServidor : public QObject {
@@ -55,6 +90,11 @@ private slots:
     void versaoNovaAvisa();
     void janelaDeAtualizacao();
     void atualizacaoComErroNaLista();
+    void falhasNaoSubstituemArquivos();
+    void servidorParadoJanelaResponde();
+    void cancelarParaAtualizacao();
+    void configuracoesPelaChave();
+    void pastaDeDadosIgualNaJanelaENaLinhaDeComando();
 };
 
 void TesteServidor::primeiraExecucaoBuscaOsLayouts() {
@@ -70,7 +110,11 @@ void TesteServidor::primeiraExecucaoBuscaOsLayouts() {
     QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
     QCOMPARE(t->comboLayout->currentIndex(), 0);
     QCOMPARE(t.estado.catalogo.LAYOUTS_DISPONIVEIS_C, ListaTextos{"sped_fiscal;|;1;1;1"});
-    QCOMPARE(QDir(vazia.path()).entryList(QDir::Files).size(), 3);
+    // Downloads go to the user's data folder, made on demand; the program's folder stays as
+    // it was.
+    QVERIFY(Q(t.estado.diretorioDados).startsWith(t.dados->path()));
+    QCOMPARE(QDir(Q(t.estado.diretorioDados)).entryList(QDir::Files).size(), 3);
+    QCOMPARE(QDir(vazia.path()).entryList(QDir::Files).size(), 0);
 }
 
 void TesteServidor::semRedeNaoDizNada() {
@@ -133,7 +177,10 @@ void TesteServidor::janelaDeAtualizacao() {
     for (int vez = 0; vez < 2; ++vez) { // a second run clears the log first
         usuario.Limpa();
         janela.Button2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!janela.EmAndamento(), 20000);
         QCOMPARE(SemHora(janela.Memo1->toPlainText()), esperado);
+        QCOMPARE(janela.ProgressBar1->value(), 3);
+        QCOMPARE(janela.ProgressBar1->maximum(), 3);
         QCOMPARE(usuario.Textos(), QStringList({"Fim da atualização."}));
         QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
         QCOMPARE(t->comboLayout->currentIndex(), 0);
@@ -147,23 +194,188 @@ void TesteServidor::atualizacaoComErroNaLista() {
     JanelaDeTeste t;
     ServidorHttp servidor(kRaizPublicacao);
     qputenv("TABULON_SERVIDOR", servidor.Inicia().c_str());
-    // The list cannot be written: its name is taken by a folder.
-    QFile::remove(t.diretorio + "/layouts_disponiveis.txt");
-    QDir(t.diretorio).mkdir(QStringLiteral("layouts_disponiveis.txt"));
+    // The list cannot be written: its name is taken by a folder in the data folder.
+    QDir().mkpath(Q(t.estado.diretorioDados) + "layouts_disponiveis.txt");
     TformAtualizacaoLayout janela(*t.janela);
     janela.show();
     janela.Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!janela.EmAndamento(), 20000);
     const QStringList linhas = janela.Memo1->toPlainText().split('\n');
     QCOMPARE(linhas.size(), 4);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\dErro ao conectar ao servidor "
-                                              "do Tabulon\\.$"))
-                .match(linhas[2])
-                .hasMatch());
+    // Told as what it is, not as a connection error.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\dNão foi possível gravar o "
+                                               "arquivo \".*layouts_disponiveis\\.txt\": "))
+                 .match(linhas[2])
+                 .hasMatch(),
+             qPrintable(linhas[2]));
     QVERIFY(
         QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\dFim da atualização com erro\\.$"))
             .match(linhas[3])
             .hasMatch());
     QCOMPARE(usuario.mensagens.size(), 0);
+}
+
+void TesteServidor::falhasNaoSubstituemArquivos() {
+    // The list answers 500, the fields file 404: the old copies stay byte for byte, each
+    // failure has its line, and the end counts them.
+    ServidorHttp servidor;
+    servidor.Rotas().Get("/tabulon/arquivos_texto/layouts_disponiveis.txt",
+                         [](const httplib::Request&, httplib::Response& r) {
+                             r.status = 500;
+                             r.set_content("<html>erro</html>", "text/html");
+                         });
+    servidor.Rotas().Get("/tabulon/downloads/layouts/orvane_layout_-_sped_fiscal_registros.csv",
+                         [](const httplib::Request&, httplib::Response& r) {
+                             r.set_content("0000;ABERTURA\r\n", "text/csv");
+                         });
+    servidor.Rotas().Get("/tabulon/downloads/layouts/orvane_layout_-_sped_fiscal_campos.csv",
+                         [](const httplib::Request&, httplib::Response& r) {
+                             r.status = 404;
+                             r.set_content("<html>404</html>", "text/html");
+                         });
+    qputenv("TABULON_SERVIDOR", servidor.Inicia().c_str());
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    auto conteudo = [&](const QString& nome) {
+        QFile f(t.diretorio + "/" + nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
+    };
+    const QByteArray lista = conteudo("layouts_disponiveis.txt");
+    const QByteArray campos = conteudo("orvane_layout_-_sped_fiscal_campos.csv");
+    TformAtualizacaoLayout janela(*t.janela);
+    janela.show();
+    janela.Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!janela.EmAndamento(), 20000);
+    QCOMPARE(
+        SemHora(janela.Memo1->toPlainText()),
+        QStringList({" Atualização iniciada", " Atualizando arquivo \"layouts_disponiveis.txt\"",
+                     " Erro ao atualizar arquivo \"layouts_disponiveis.txt\": erro no "
+                     "servidor (500)",
+                     " Atualizando arquivo \"orvane_layout_-_sped_fiscal_registros.csv\"",
+                     " Atualizando arquivo \"orvane_layout_-_sped_fiscal_campos.csv\"",
+                     " Erro ao atualizar arquivo \"orvane_layout_-_sped_fiscal_campos.csv\": "
+                     "não encontrado no servidor (404)",
+                     " Fim da atualização. 2 arquivos não foram atualizados."}));
+    QCOMPARE(usuario.Textos(),
+             QStringList({"Fim da atualização. 2 arquivos não foram atualizados."}));
+    QCOMPARE(conteudo("layouts_disponiveis.txt"), lista);
+    QCOMPARE(conteudo("orvane_layout_-_sped_fiscal_campos.csv"), campos);
+    const QDir dados(Q(t.estado.diretorioDados));
+    QCOMPARE(dados.entryList(QDir::Files),
+             QStringList({"orvane_layout_-_sped_fiscal_registros.csv"}));
+    QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
+}
+
+void TesteServidor::servidorParadoJanelaResponde() {
+    InteracaoRoteirizada usuario;
+    ServidorParado parado;
+    qputenv("TABULON_SERVIDOR", parado.endereco.c_str());
+    QElapsedTimer relogio;
+    relogio.start();
+    JanelaDeTeste t({}, false);
+    // Started, painted and offering the local layouts while the version check hangs.
+    // (The server holds the request for 15 s; a second is the aim on an idle machine.)
+    QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(parado.pedidos.load(), 1, 5000);
+    QVERIFY(!t->RedeConcluida());
+    QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
+    QVERIFY(!t->grab().isNull());
+    // The window takes typing and clicks and runs its handlers meanwhile.
+    t->editBusca->setFocus();
+    QTest::keyClicks(t->editBusca, QStringLiteral("C100"));
+    QCOMPARE(t->editBusca->text(), QStringLiteral("C100"));
+    QTest::mouseClick(t->checkIgnora1, Qt::LeftButton, {},
+                      QPoint(4, t->checkIgnora1->height() / 2));
+    QVERIFY(t->checkIgnora1->isChecked());
+    QCOMPARE(t.estado.INICIO_CAMPOS, 1);
+    Escolhe(t->comboLayout, 1);
+    QCOMPARE(t->editDelimitador->text(), QStringLiteral("|"));
+    QTest::qWait(300);
+    QVERIFY(!t->RedeConcluida());
+    QCOMPARE(usuario.mensagens.size(), 0);
+
+    // The answer comes (an error status): start-up ends silently.
+    parado.soltar = true;
+    QTRY_VERIFY_WITH_TIMEOUT(t->RedeConcluida(), 10000);
+    QCOMPARE(usuario.mensagens.size(), 0);
+
+    // Closing the program while a request hangs does not wait for the server.
+    parado.soltar = false;
+    parado.pedidos = 0;
+    auto outra = std::make_unique<JanelaDeTeste>(QString(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(parado.pedidos.load(), 1, 5000);
+    relogio.restart();
+    outra.reset();
+    QVERIFY2(relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
+}
+
+void TesteServidor::cancelarParaAtualizacao() {
+    qputenv("TABULON_SERVIDOR", "http://127.0.0.1:9");
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    ServidorParado parado;
+    qputenv("TABULON_SERVIDOR", parado.endereco.c_str());
+    TformAtualizacaoLayout janela(*t.janela);
+    janela.show();
+    QVERIFY(!janela.buttonCancelar->isEnabled());
+    janela.Button2->click();
+    QTRY_COMPARE_WITH_TIMEOUT(parado.pedidos.load(), 1, 5000);
+    QVERIFY(janela.EmAndamento());
+    QVERIFY(janela.buttonCancelar->isEnabled());
+    QVERIFY(!janela.Button2->isEnabled());
+    QTest::qWait(200);
+    if (const QString capturas = qEnvironmentVariable("TABULON_CAPTURAS"); !capturas.isEmpty()) {
+        janela.grab().save(capturas + QStringLiteral("/atualizacao.png"));
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    janela.buttonCancelar->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!janela.EmAndamento(), 2000);
+    QVERIFY2(relogio.elapsed() < 1000, qPrintable(QString::number(relogio.elapsed())));
+    QCOMPARE(
+        SemHora(janela.Memo1->toPlainText()),
+        QStringList({" Atualização iniciada", " Atualizando arquivo \"layouts_disponiveis.txt\"",
+                     " Atualização cancelada."}));
+    QCOMPARE(usuario.mensagens.size(), 0);
+    QVERIFY(QDir(Q(t.estado.diretorioDados)).entryList(QDir::Files).isEmpty());
+    QVERIFY(janela.Button2->isEnabled());
+    QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
+}
+
+void TesteServidor::configuracoesPelaChave() {
+    // A list out of alphabetical order, with a key repeated: each layout gets its own line's
+    // settings, the first of a repeated key.
+    qputenv("TABULON_SERVIDOR", "http://127.0.0.1:9");
+    InteracaoRoteirizada usuario;
+    QTemporaryDir pasta;
+    PastaComLayoutsDistribuidos(pasta.path());
+    QFile::copy(pasta.path() + "/orvane_layout_-_sped_fiscal_campos.csv",
+                pasta.path() + "/orvane_layout_-_csv_teste_campos.csv");
+    QFile lista(pasta.path() + "/layouts_disponiveis.txt");
+    QVERIFY(lista.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lista.write("sped_fiscal;|;1;1;1\r\ncsv_teste;,;0;0;0\r\ncsv_teste;;;2;1;0\r\n");
+    lista.close();
+    JanelaDeTeste t(pasta.path());
+    QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Csv Teste", "Sped Fiscal"}));
+    Escolhe(t->comboLayout, 1);
+    QCOMPARE(t->editDelimitador->text(), QStringLiteral(","));
+    QCOMPARE(t->comboColuna->currentIndex(), 0);
+    QVERIFY(!t->checkIgnora1->isChecked());
+    Escolhe(t->comboLayout, 2);
+    QCOMPARE(t->editDelimitador->text(), QStringLiteral("|"));
+    QCOMPARE(t->comboColuna->currentIndex(), 1);
+    QVERIFY(t->checkIgnora1->isChecked());
+    QCOMPARE(usuario.mensagens.size(), 0);
+}
+
+void TesteServidor::pastaDeDadosIgualNaJanelaENaLinhaDeComando() {
+    // The command-line tool finds the windows' downloads: both name the same folder.
+    QTemporaryDir dados;
+    qputenv("XDG_DATA_HOME", dados.path().toUtf8());
+    QCOMPARE(Q(PastaDadosDoUsuario(U(QCoreApplication::applicationName()))),
+             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/");
+    QVERIFY(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).startsWith(dados.path()));
 }
 
 QTEST_MAIN(TesteServidor)

@@ -211,5 +211,52 @@ TEST(CatalogoLocal, OrdemSemDiferencaDeCaixa) {
     std::filesystem::remove_all(pasta);
 }
 
+TEST(CatalogoLocal, DownloadsPrimeiroDepoisAPastaDoPrograma) {
+    namespace fs = std::filesystem;
+    const auto raiz = fs::temp_directory_path() / "tabulon_duas_pastas";
+    fs::remove_all(raiz);
+    fs::create_directories(raiz / "programa");
+    const std::string programa = (raiz / "programa").string() + "/";
+    const std::string dados = (raiz / "dados").string() + "/"; // not there yet
+    GravaArquivoAtomico(programa + "orvane_layout_-_b_campos.csv", "0000;1;REG;antigo;C;4\r\n");
+    GravaArquivoAtomico(programa + "orvane_layout_-_b_registros.csv", "0000;Abertura\r\n");
+    GravaArquivoAtomico(programa + "layouts_disponiveis.txt", "sped_programa;|;1;1;1\r\n");
+    const PastasLayout pastas(dados, programa);
+    EXPECT_EQ(ListaLayoutsLocais(pastas), ListaTextos{"b"});
+    EXPECT_EQ(LeListaLayouts(pastas), ListaTextos{"sped_programa;|;1;1;1"});
+
+    // Downloads: a newer fields file of "b", a new layout "a", a new list.
+    fs::create_directories(raiz / "dados");
+    GravaArquivoAtomico(dados + "orvane_layout_-_b_campos.csv", "0000;1;REG;novo;C;4\r\n");
+    GravaArquivoAtomico(dados + "orvane_layout_-_a_campos.csv", "x");
+    GravaArquivoAtomico(dados + "layouts_disponiveis.txt", "sped_dados;|;1;1;1\r\n");
+    EXPECT_EQ(ListaLayoutsLocais(pastas), (ListaTextos{"a", "b"})); // each key once
+    EXPECT_EQ(LeListaLayouts(pastas), ListaTextos{"sped_dados;|;1;1;1"});
+    EXPECT_EQ(pastas.Gravacao(), dados);
+    EXPECT_EQ(PastasLayout(programa).Gravacao(), programa);
+    // Each file of a layout is looked up on its own: the downloaded fields, the shipped records.
+    auto t = std::make_unique<TabelasLayout>();
+    CarregaLayoutDaChave(*t, pastas, "b");
+    EXPECT_EQ(t->SPED_REG_D[1], "Abertura");
+    EXPECT_EQ(t->SPED_CMP_D[1][1], "novo");
+    fs::remove_all(raiz);
+}
+
+TEST(CatalogoLocal, ConfiguracoesPelaChave) {
+    // Out of alphabetical order, blanks around a key, a key repeated: the first line wins.
+    const ListaTextos lista = {"sped_fiscal;|;1;1;1", "csv_simples;,;0;0;0",
+                               " sped_contribuicoes ;|;1;1;0", "csv_simples;;;2;0;0"};
+    struct Caso {
+        std::string chave;
+        const std::string* linha;
+    };
+    for (const Caso& c :
+         {Caso{"csv_simples", &lista[1]}, Caso{"sped_fiscal", &lista[0]},
+          Caso{"sped_contribuicoes", &lista[2]}, Caso{"sped", nullptr}, Caso{"", nullptr}}) {
+        EXPECT_EQ(LinhaDoLayout(lista, c.chave), c.linha) << c.chave;
+    }
+    EXPECT_EQ(ChaveDaLinha(" a b ;|"), "a b");
+}
+
 } // namespace
 } // namespace tabulon

@@ -18,6 +18,8 @@ TEST(Documentacao, LayoutEmbutido) {
     const ListaTextos l = PaginaDocumentacao(*t);
     const ListaTextos cabeca = {
         "<html>",
+        "<head>",
+        "<meta charset=\"utf-8\">",
         "<style>",
         "::-moz-selection",
         "{",
@@ -30,9 +32,10 @@ TEST(Documentacao, LayoutEmbutido) {
         "color:#fff;",
         "}",
         "</style>",
+        "</head>",
         "<body style=\"background-color:white; font-size: 90%; font-family: "
-        "Consolas,Monaco,\"Courier New\",Courier,monospace;\">"};
-    EXPECT_EQ(ListaTextos(l.begin(), l.begin() + 14), cabeca);
+        "Consolas,Monaco,'Courier New',Courier,monospace;\">"};
+    EXPECT_EQ(ListaTextos(l.begin(), l.begin() + 17), cabeca);
     ListaTextos blocos;
     for (const auto& linha : l) {
         if (linha.starts_with("<h2>")) {
@@ -81,11 +84,11 @@ TEST(Documentacao, LayoutEmbutido) {
         "       </tr>",
         "       <tr style=\"background-color: #f6f9fb;\">",
     };
-    EXPECT_EQ(ListaTextos(l.begin() + 14, l.begin() + 14 + static_cast<long>(registro.size())),
+    EXPECT_EQ(ListaTextos(l.begin() + 17, l.begin() + 17 + static_cast<long>(registro.size())),
               registro);
 }
 
-TEST(Documentacao, NoventaCamposEMarcacaoSemEscape) {
+TEST(Documentacao, NoventaCamposETextosEscapados) {
     auto t = std::make_unique<TabelasLayout>();
     t->SPED_REG_C[1] = "X001";
     t->SPED_REG_D[1] = "A <b>negrito</b> & cia";
@@ -100,7 +103,7 @@ TEST(Documentacao, NoventaCamposEMarcacaoSemEscape) {
     EXPECT_EQ(Conta(l, "       <tr style=\"background-color: #e7eff4;\">"), 45 + 1);
     EXPECT_EQ(Conta(l, "       <tr style=\"background-color: #f6f9fb;\">"), 45);
     EXPECT_EQ(Conta(l, "           <td style=\"display:table-cell; vertical-align:top;\">A "
-                       "<b>negrito</b> & cia</td>"),
+                       "&lt;b&gt;negrito&lt;/b&gt; &amp; cia</td>"),
               1);
     EXPECT_EQ(std::count_if(l.begin(), l.end(),
                             [](const std::string& s) {
@@ -109,7 +112,35 @@ TEST(Documentacao, NoventaCamposEMarcacaoSemEscape) {
               0);
     // Empty tables: head and tail only.
     auto vazias = std::make_unique<TabelasLayout>();
-    EXPECT_EQ(PaginaDocumentacao(*vazias).size(), 16u);
+    EXPECT_EQ(PaginaDocumentacao(*vazias).size(), 19u);
+
+    // Every text from a layout file, wherever it goes, brings no markup: a code that would
+    // open a tag or close an attribute, a field's parts, the block letter.
+    auto hostil = std::make_unique<TabelasLayout>();
+    hostil->SPED_REG_C[1] = "<X\"1'";
+    hostil->SPED_REG_D[1] = "d";
+    hostil->SPED_REG_C[2] = "Émile";
+    hostil->SPED_CMP_N[1][1] = "<1>";
+    hostil->SPED_CMP_C[1][1] = "\" onmouseover=\"x";
+    hostil->SPED_CMP_D[1][1] = "</td></tr></table><script>alert(1)</script>";
+    hostil->SPED_CMP_T[1][1] = "&";
+    hostil->SPED_CMP_B[1][1] = ">";
+    const ListaTextos h = PaginaDocumentacao(*hostil);
+    std::string pagina;
+    for (const auto& linha : h) {
+        pagina += linha + "\n";
+    }
+    for (const char* cru : {"<X", "<1>", "\" onmouseover", "<script>", "&</td>", "\">\"", "\">>"}) {
+        EXPECT_EQ(pagina.find(cru), std::string::npos) << cru;
+    }
+    EXPECT_EQ(Conta(h, "<h2>Bloco &lt;</h2>"), 1);
+    EXPECT_EQ(Conta(h, "<h2>Bloco É</h2>"), 1); // a whole character, not its first byte
+    EXPECT_EQ(Conta(h, "           <td width=\"99%\"><b>&lt;X&quot;1&#39;</b></td>"), 1);
+    EXPECT_NE(pagina.find("&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;"), std::string::npos);
+    // Attribute values hold no double quote of their own: every tag's quotes pair up.
+    for (const auto& linha : h) {
+        EXPECT_EQ(std::count(linha.begin(), linha.end(), '"') % 2, 0) << linha;
+    }
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "base/arquivos.h"
 #include "base/erros.h"
-#include "layouts/http.h"
 #include "layouts/publicador.h"
 #include "servidor_http.h"
 
@@ -18,6 +17,8 @@ using teste::ServidorHttp;
 const std::string kRaizPublicacao = std::string(TABULON_PUBLICACAO) + "/..";
 const std::string kCampos = "orvane_layout_-_sped_fiscal_campos.csv";
 const std::string kRegistros = "orvane_layout_-_sped_fiscal_registros.csv";
+const std::string kSemAcesso = "Não foi possível acessar o site do Tabulon. Verifique suas "
+                               "configurações de acesso a internet.";
 
 // Records the questions and messages of a discovery and answers from a list.
 class DialogoRoteirizado : public DialogoDescoberta {
@@ -44,55 +45,88 @@ protected:
         programa = raiz / "programa";
         fs::create_directories(programa);
         dir = programa.string() + "/";
+        dados = (raiz / "dados" / "Tabulon").string() + "/"; // created by the first download
     }
     void TearDown() override { fs::remove_all(raiz); }
 
-    // A publisher whose layout list is `lista`, serving the shipped layout files for every key.
-    std::string Publica(const std::string& lista) {
+    // A publisher whose layout list is `lista`, answering every layout file with a small file,
+    // or with the status `falhas` gives for its name.
+    std::string Publica(const std::string& lista, std::map<std::string, int> falhas = {}) {
         servidor.Rotas().Get("/tabulon/arquivos_texto/layouts_disponiveis.txt",
-                             [lista](const httplib::Request&, httplib::Response& r) {
+                             [this, lista](const httplib::Request&, httplib::Response& r) {
+                                 r.status = statusLista;
                                  r.set_content(lista, "text/plain");
                              });
-        servidor.Rotas().Get(R"(/tabulon/downloads/layouts/(.*))", [this](const httplib::Request& q,
-                                                                          httplib::Response& r) {
-            pedidos.push_back(q.matches[1]);
-            r.set_content("0000;" + std::string(q.matches[1]) + "\r\n", "text/csv");
-        });
+        servidor.Rotas().Get(R"(/tabulon/downloads/layouts/(.*))",
+                             [this, falhas](const httplib::Request& q, httplib::Response& r) {
+                                 const std::string nome = q.matches[1];
+                                 pedidos.push_back(nome);
+                                 if (const auto f = falhas.find(nome); f != falhas.end()) {
+                                     r.status = f->second;
+                                     r.set_content("<html>erro</html>", "text/html");
+                                     return;
+                                 }
+                                 r.set_content("0000;" + nome + "\r\n", "text/csv");
+                             });
         return servidor.Inicia();
     }
-    std::vector<std::string> Arquivos() const {
+    static std::vector<std::string> Arquivos(const std::string& pasta) {
         std::vector<std::string> nomes;
-        for (const auto& e : fs::directory_iterator(programa)) {
+        std::error_code erro;
+        for (const auto& e : fs::directory_iterator(pasta, erro)) {
             nomes.push_back(e.path().filename().string());
         }
         std::sort(nomes.begin(), nomes.end());
         return nomes;
     }
+    PastasLayout Pastas() const { return {dados, dir}; }
 
     fs::path raiz;
     fs::path programa;
     std::string dir;
+    std::string dados;
     ServidorHttp servidor;
     std::vector<std::string> pedidos;
+    int statusLista = 200;
 };
 
 TEST_F(Publicador, BuscaUmArquivo) {
     ServidorHttp pasta(kRaizPublicacao);
     const std::string endereco = pasta.Inicia();
-    EXPECT_TRUE(BuscaArquivo(endereco, "/tabulon/downloads/layouts/" + kCampos, dir, kCampos));
-    EXPECT_EQ(LeArquivo(dir + kCampos),
-              LeArquivo(kRaizPublicacao + "/tabulon/downloads/layouts/" + kCampos));
-    // An error page is a response: saved like any other.
-    EXPECT_TRUE(BuscaArquivo(endereco, "/nao/existe.txt", dir, "x.txt"));
-    EXPECT_TRUE(ArquivoExiste(dir + "x.txt"));
-    // No answer: the local file stays as it was.
-    GravaArquivoAtomico(dir + "y.txt", "antigo");
-    EXPECT_FALSE(BuscaArquivo("http://127.0.0.1:9", "/y.txt", dir, "y.txt"));
-    EXPECT_EQ(LeArquivo(dir + "y.txt"), "antigo");
-    // A local file that cannot be written is an error.
+    const std::string caminho = "/tabulon/downloads/layouts/" + kCampos;
+    // The folder is created on demand.
+    EXPECT_TRUE(BuscaArquivo(endereco, caminho, dados, kCampos, LIMITE_LAYOUT).Ok());
+    EXPECT_EQ(LeArquivo(dados + kCampos), LeArquivo(kRaizPublicacao + caminho));
+    // An error page, no answer, a body over the limit: the local file stays byte for byte.
+    GravaArquivoAtomico(dir + "y.txt", "antigo\r\n");
+    struct Caso {
+        std::string servidor, caminho;
+        std::uint64_t limite;
+        std::string falha;
+    };
+    for (const Caso& c :
+         {Caso{endereco, "/nao/existe.txt", LIMITE_LAYOUT, "não encontrado no servidor (404)"},
+          Caso{"http://127.0.0.1:9", "/y.txt", LIMITE_LAYOUT,
+               "não foi possível conectar ao servidor"},
+          Caso{endereco, caminho, 1000, "arquivo maior que o limite de 1000 bytes"}}) {
+        EXPECT_EQ(BuscaArquivo(c.servidor, c.caminho, dir, "y.txt", c.limite).falha, c.falha);
+        EXPECT_EQ(LeArquivo(dir + "y.txt"), "antigo\r\n");
+    }
+    // A local file that cannot be written is an error, told as what it is.
     fs::create_directory(programa / "pasta.txt");
-    EXPECT_THROW(BuscaArquivo(endereco, "/tabulon/downloads/layouts/" + kCampos, dir, "pasta.txt"),
-                 ErroArquivo);
+    try {
+        BuscaArquivo(endereco, caminho, dir, "pasta.txt", LIMITE_LAYOUT);
+        ADD_FAILURE() << "sem erro";
+    } catch (const ErroArquivo& e) {
+        EXPECT_NE(std::string(e.what()).find("Não foi possível gravar o arquivo"),
+                  std::string::npos)
+            << e.what();
+    }
+    // A name near the system's limit still downloads: the temporary name stays short.
+    const std::string longo = "orvane_layout_-_" + std::string(220, 'k') + "_campos.csv";
+    EXPECT_TRUE(BuscaArquivo(endereco, caminho, dir, longo, LIMITE_LAYOUT).Ok());
+    EXPECT_EQ(LeArquivo(dir + longo), LeArquivo(kRaizPublicacao + caminho));
+    EXPECT_EQ(Arquivos(dir), (std::vector<std::string>{longo, "pasta.txt", "y.txt"}));
 }
 
 TEST_F(Publicador, DownloadInterrompidoNaoEstragaOArquivo) {
@@ -103,20 +137,16 @@ TEST_F(Publicador, DownloadInterrompidoNaoEstragaOArquivo) {
                                    return false; // the connection drops
                                });
     });
-    servidor.Rotas().Get("/lento.txt", [](const httplib::Request&, httplib::Response& r) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        r.set_content("tarde", "text/plain");
-    });
     const std::string endereco = servidor.Inicia();
     GravaArquivoAtomico(dir + "meio.txt", "inteiro");
-    EXPECT_FALSE(BuscaArquivo(endereco, "/meio.txt", dir, "meio.txt"));
+    EXPECT_EQ(BuscaArquivo(endereco, "/meio.txt", dir, "meio.txt", LIMITE_LAYOUT).falha,
+              "conexão interrompida");
     EXPECT_EQ(LeArquivo(dir + "meio.txt"), "inteiro");
-    // A server that does not answer in time is a failed request.
-    EXPECT_FALSE(HttpGet(endereco + "/lento.txt",
-                         {std::chrono::milliseconds(500), std::chrono::milliseconds(500)})
-                     .sucesso);
-    // Only web addresses are fetched.
-    EXPECT_FALSE(HttpGet("file:///etc/hostname").sucesso);
+    // Cancelled before an answer: nothing changes, and the outcome says so.
+    const ResultadoBusca cancelada =
+        BuscaArquivo(endereco, "/meio.txt", dir, "meio.txt", LIMITE_LAYOUT, [] { return true; });
+    EXPECT_TRUE(cancelada.cancelado);
+    EXPECT_EQ(LeArquivo(dir + "meio.txt"), "inteiro");
 }
 
 TEST_F(Publicador, PrimeiraExecucaoBuscaListaELayouts) {
@@ -124,7 +154,7 @@ TEST_F(Publicador, PrimeiraExecucaoBuscaListaELayouts) {
     DialogoRoteirizado dialogo;
     dialogo.respostas = {true};
     CatalogoLayouts catalogo;
-    EXPECT_TRUE(DescobreLayouts(catalogo, dir, endereco, dialogo));
+    EXPECT_TRUE(DescobreLayouts(catalogo, Pastas(), endereco, dialogo));
     EXPECT_EQ(dialogo.perguntas, ListaTextos{MENSAGEM_NENHUM_LAYOUT});
     EXPECT_TRUE(dialogo.erros.empty());
     EXPECT_EQ(catalogo.LAYOUTS_DISPONIVEIS_C,
@@ -132,40 +162,42 @@ TEST_F(Publicador, PrimeiraExecucaoBuscaListaELayouts) {
     EXPECT_EQ(pedidos, (std::vector<std::string>{kRegistros, kCampos,
                                                  "orvane_layout_-_sped_outro_registros.csv",
                                                  "orvane_layout_-_sped_outro_campos.csv"}));
-    EXPECT_EQ(Arquivos().size(), 5u);
+    // Everything went to the user's data folder; the program's folder is untouched.
+    EXPECT_EQ(Arquivos(dados).size(), 5u);
+    EXPECT_TRUE(Arquivos(dir).empty());
+    EXPECT_EQ(ListaLayoutsLocais(Pastas()), (ListaTextos{"sped_fiscal", "sped_outro"}));
 }
 
 TEST_F(Publicador, ListaQueNaoEListaEChavesHostis) {
     struct Caso {
         std::string lista;
+        int status;
         ListaTextos erros;
         std::vector<std::string> pedidos;
     };
     const std::vector<Caso> casos = {
-        {"<html><body>404 Not Found</body></html>\r\n",
-         {"Não foi possível acessar o site do Tabulon. Verifique suas configurações de acesso a "
-          "internet."},
-         {}},
-        {"", // an empty list is not a list either
-         {"Não foi possível acessar o site do Tabulon. Verifique suas configurações de acesso a "
-          "internet."},
-         {}},
+        {"<html><body>404 Not Found</body></html>\r\n", 404, {kSemAcesso}, {}},
+        {"<html><body>500</body></html>\r\n", 500, {kSemAcesso}, {}},
+        {"<html><body>Bem-vindo</body></html>\r\n", 200, {kSemAcesso}, {}},
+        {"", 200, {kSemAcesso}, {}}, // an empty list is not a list either
         {"sped_a;|;1;1;1\r\n\r\nsped_b;|;1;1;1\r\n",
+         200,
          {}, // a blank line stops the fetching
          {"orvane_layout_-_sped_a_registros.csv", "orvane_layout_-_sped_a_campos.csv"}},
-        {"sped_x;|\r\n../fora;|\r\na/b;|\r\n;|\r\nsped_y;|\r\n",
-         {}, // keys that are no names
+        {"sped_x;|\r\n../fora;|\r\na/b;|\r\n;|\r\nsped_x;,\r\nsped_y;|\r\n",
+         200,
+         {}, // keys that are no names; a key repeated is fetched once
          {"orvane_layout_-_sped_x_registros.csv", "orvane_layout_-_sped_x_campos.csv",
           "orvane_layout_-_sped_y_registros.csv", "orvane_layout_-_sped_y_campos.csv"}},
     };
     for (const auto& c : casos) {
         pedidos.clear();
-        fs::remove_all(programa);
+        fs::remove_all(raiz);
         fs::create_directories(programa);
         ServidorHttp publicador;
         publicador.Rotas().Get("/tabulon/arquivos_texto/layouts_disponiveis.txt",
                                [&c](const httplib::Request&, httplib::Response& r) {
-                                   r.status = c.lista.starts_with("<html>") ? 404 : 200;
+                                   r.status = c.status;
                                    r.set_content(c.lista, "text/html");
                                });
         publicador.Rotas().Get(R"(/tabulon/downloads/layouts/(.*))",
@@ -177,37 +209,53 @@ TEST_F(Publicador, ListaQueNaoEListaEChavesHostis) {
         DialogoRoteirizado dialogo;
         dialogo.respostas = {true};
         CatalogoLayouts catalogo;
-        EXPECT_TRUE(DescobreLayouts(catalogo, dir, endereco, dialogo));
+        EXPECT_TRUE(DescobreLayouts(catalogo, Pastas(), endereco, dialogo));
         EXPECT_EQ(dialogo.erros, c.erros) << c.lista;
         EXPECT_EQ(pedidos, c.pedidos) << c.lista;
+        // An error page is never saved as the list.
+        EXPECT_EQ(fs::exists(dados + "layouts_disponiveis.txt"), c.status == 200) << c.lista;
         EXPECT_FALSE(fs::exists(raiz / "fora_campos.csv"));
     }
 }
 
-TEST_F(Publicador, SemServidorESemRespostas) {
+TEST_F(Publicador, SemServidorEErroDeGravacao) {
     DialogoRoteirizado dialogo;
     dialogo.respostas = {true, true};
     CatalogoLayouts catalogo;
-    EXPECT_TRUE(DescobreLayouts(catalogo, dir, "http://127.0.0.1:9", dialogo));
+    EXPECT_TRUE(DescobreLayouts(catalogo, Pastas(), "http://127.0.0.1:9", dialogo));
     EXPECT_EQ(dialogo.perguntas, (ListaTextos{MENSAGEM_NENHUM_LAYOUT, MENSAGEM_SEM_LISTA}));
-    EXPECT_TRUE(dialogo.erros.empty()); // network failures are silent
-    EXPECT_TRUE(Arquivos().empty());
+    // Each fetch the user asked for and did not get is told.
+    EXPECT_EQ(dialogo.erros, (ListaTextos{kSemAcesso, kSemAcesso}));
+    EXPECT_TRUE(Arquivos(dados).empty());
+    EXPECT_TRUE(catalogo.LAYOUTS_DISPONIVEIS_C.empty());
 
-    // The list cannot be written: the discovery ends with the connection error.
-    fs::create_directory(programa / "layouts_disponiveis.txt");
+    // No answers: nothing is fetched, nothing is told.
+    DialogoRoteirizado nao;
+    EXPECT_TRUE(DescobreLayouts(catalogo, Pastas(), "http://127.0.0.1:9", nao));
+    EXPECT_EQ(nao.perguntas.size(), 2u);
+    EXPECT_TRUE(nao.erros.empty());
+
+    // The list cannot be written: the discovery ends, telling what went wrong.
+    fs::create_directories(dados + "layouts_disponiveis.txt");
     const std::string endereco = Publica("sped_fiscal;|;1;1;1\r\n");
     DialogoRoteirizado outro;
     outro.respostas = {true};
-    EXPECT_FALSE(DescobreLayouts(catalogo, dir, endereco, outro));
-    EXPECT_EQ(outro.erros, ListaTextos{"Erro ao conectar ao servidor do Tabulon."});
+    EXPECT_FALSE(DescobreLayouts(catalogo, Pastas(), endereco, outro));
+    ASSERT_EQ(outro.erros.size(), 1u);
+    EXPECT_TRUE(outro.erros[0].starts_with("Não foi possível gravar o arquivo \"" + dados +
+                                           "layouts_disponiveis.txt\""))
+        << outro.erros[0];
 }
 
 TEST_F(Publicador, RegistroDaAtualizacao) {
-    const std::string endereco = Publica("sped_a;|;1;1;1\r\nsped_b;|\r\n../x;|\r\n");
+    const std::string endereco = Publica("sped_a;|;1;1;1\r\nsped_b;|\r\n../x;|\r\nsped_a;,\r\n");
     ListaTextos registro;
-    const auto fim =
-        AtualizaArquivosLayout(dir, endereco, [&](const std::string& t) { registro.push_back(t); });
-    EXPECT_EQ(fim, FimAtualizacao::Atualizada);
+    auto registra = [&](const std::string& t) { registro.push_back(t); };
+    std::vector<std::pair<int, int>> progresso;
+    const auto fim = AtualizaArquivosLayout(Pastas(), endereco, registra, {},
+                                            [&](int f, int t) { progresso.emplace_back(f, t); });
+    EXPECT_EQ(fim.fim, FimAtualizacao::Atualizada);
+    EXPECT_EQ(fim.falhas, 0);
     EXPECT_EQ(
         registro,
         (ListaTextos{" Atualização iniciada", " Atualizando arquivo \"layouts_disponiveis.txt\"",
@@ -217,32 +265,96 @@ TEST_F(Publicador, RegistroDaAtualizacao) {
                      " Atualizando arquivo \"orvane_layout_-_sped_b_campos.csv\"",
                      " Chave de layout inválida na lista, nenhum arquivo foi buscado: "
                      "\"../x\""}));
+    EXPECT_EQ(progresso,
+              (std::vector<std::pair<int, int>>{{0, 1}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(TextoFimAtualizacao(0), "Fim da atualização.");
 
-    // A fields file that cannot be written: its error line, and the run goes on.
-    fs::remove(programa / "orvane_layout_-_sped_a_campos.csv");
-    fs::create_directory(programa / "orvane_layout_-_sped_a_campos.csv");
+    // A fields file that cannot be written: its error line with the reason, and the run goes
+    // on.
+    fs::remove(dados + "orvane_layout_-_sped_a_campos.csv");
+    fs::create_directory(dados + "orvane_layout_-_sped_a_campos.csv");
     registro.clear();
-    AtualizaArquivosLayout(dir, endereco, [&](const std::string& t) { registro.push_back(t); });
-    EXPECT_EQ(registro[4], " Erro ao atualizar arquivo \"orvane_layout_-_sped_a_campos.csv\"");
+    EXPECT_EQ(AtualizaArquivosLayout(Pastas(), endereco, registra).falhas, 1);
+    EXPECT_TRUE(registro[4].starts_with(" Erro ao atualizar arquivo "
+                                        "\"orvane_layout_-_sped_a_campos.csv\": Não foi possível "
+                                        "gravar o arquivo"))
+        << registro[4];
     EXPECT_EQ(registro[5], " Atualizando arquivo \"orvane_layout_-_sped_b_registros.csv\"");
 
-    // The list itself cannot be written: two error lines, no leading blank.
-    fs::create_directory(programa / "layouts_disponiveis.txt.d");
-    fs::remove(programa / "layouts_disponiveis.txt");
-    fs::rename(programa / "layouts_disponiveis.txt.d", programa / "layouts_disponiveis.txt");
+    // The list itself cannot be written: the reason, then the end with error.
+    fs::remove(dados + "layouts_disponiveis.txt");
+    fs::create_directory(dados + "layouts_disponiveis.txt");
     registro.clear();
-    EXPECT_EQ(
-        AtualizaArquivosLayout(dir, endereco, [&](const std::string& t) { registro.push_back(t); }),
-        FimAtualizacao::ErroNaLista);
-    EXPECT_EQ(
-        ListaTextos(registro.end() - 2, registro.end()),
-        (ListaTextos{"Erro ao conectar ao servidor do Tabulon.", "Fim da atualização com erro."}));
+    const auto erro = AtualizaArquivosLayout(Pastas(), endereco, registra);
+    EXPECT_EQ(erro.fim, FimAtualizacao::ErroNaLista);
+    ASSERT_EQ(registro.size(), 4u);
+    EXPECT_TRUE(registro[2].starts_with("Não foi possível gravar o arquivo")) << registro[2];
+    EXPECT_EQ(registro[3], "Fim da atualização com erro.");
+}
+
+TEST_F(Publicador, ErrosDoServidorNaoSubstituemArquivos) {
+    const std::string kLista = "sped_a;|;1;1;1\r\nsped_b;|;1;1;1\r\n";
+    const std::string endereco = Publica(kLista, {{"orvane_layout_-_sped_a_campos.csv", 404},
+                                                  {"orvane_layout_-_sped_b_registros.csv", 500}});
+    // The old copies, in the data folder.
+    fs::create_directories(dados);
+    const std::map<std::string, std::string> antigos = {
+        {"layouts_disponiveis.txt", "sped_a;|;1;1;1\r\nsped_b;;;0;0;0\r\n"},
+        {"orvane_layout_-_sped_a_campos.csv", "campos a antigo\r\n"},
+        {"orvane_layout_-_sped_b_registros.csv", "registros b antigo\r\n"},
+    };
+    for (const auto& [nome, conteudo] : antigos) {
+        GravaArquivoAtomico(dados + nome, conteudo);
+    }
+    ListaTextos registro;
+    auto registra = [&](const std::string& t) { registro.push_back(t); };
+    for (const int status : {404, 500}) {
+        statusLista = status;
+        registro.clear();
+        const auto fim = AtualizaArquivosLayout(Pastas(), endereco, registra);
+        EXPECT_EQ(fim.fim, FimAtualizacao::Atualizada);
+        EXPECT_EQ(fim.falhas, 3);
+        EXPECT_EQ(registro,
+                  (ListaTextos{" Atualização iniciada",
+                               " Atualizando arquivo \"layouts_disponiveis.txt\"",
+                               " Erro ao atualizar arquivo \"layouts_disponiveis.txt\": " +
+                                   std::string(status == 404 ? "não encontrado no servidor (404)"
+                                                             : "erro no servidor (500)"),
+                               " Atualizando arquivo \"orvane_layout_-_sped_a_registros.csv\"",
+                               " Atualizando arquivo \"orvane_layout_-_sped_a_campos.csv\"",
+                               " Erro ao atualizar arquivo \"orvane_layout_-_sped_a_campos.csv\": "
+                               "não encontrado no servidor (404)",
+                               " Atualizando arquivo \"orvane_layout_-_sped_b_registros.csv\"",
+                               " Erro ao atualizar arquivo "
+                               "\"orvane_layout_-_sped_b_registros.csv\": erro no servidor (500)",
+                               " Atualizando arquivo \"orvane_layout_-_sped_b_campos.csv\""}));
+        for (const auto& [nome, conteudo] : antigos) {
+            EXPECT_EQ(LeArquivo(dados + nome), conteudo) << nome;
+        }
+        EXPECT_EQ(LeArquivo(dados + "orvane_layout_-_sped_a_registros.csv"),
+                  "0000;orvane_layout_-_sped_a_registros.csv\r\n");
+    }
+    EXPECT_EQ(TextoFimAtualizacao(3), "Fim da atualização. 3 arquivos não foram atualizados.");
+    EXPECT_EQ(TextoFimAtualizacao(1), "Fim da atualização. 1 arquivo não foi atualizado.");
+
+    // Cancelled after the list: the rest is not fetched and the old files stay.
+    registro.clear();
+    int perguntas = 0;
+    const auto cancelada = AtualizaArquivosLayout(Pastas(), endereco, registra,
+                                                  [&perguntas] { return ++perguntas > 3; });
+    EXPECT_EQ(cancelada.fim, FimAtualizacao::Cancelada);
+    EXPECT_EQ(registro.back(), " Atualização cancelada.");
+    for (const auto& [nome, conteudo] : antigos) {
+        EXPECT_EQ(LeArquivo(dados + nome), conteudo) << nome;
+    }
 }
 
 TEST_F(Publicador, VerificacaoDeVersao) {
     std::string corpo;
+    int status = 200;
     servidor.Rotas().Get("/tabulon/arquivos_texto/ultima_versao.txt",
-                         [&corpo](const httplib::Request&, httplib::Response& r) {
+                         [&](const httplib::Request&, httplib::Response& r) {
+                             r.status = status;
                              r.set_content(corpo, "text/plain");
                          });
     const std::string endereco = servidor.Inicia();
@@ -253,18 +365,34 @@ TEST_F(Publicador, VerificacaoDeVersao) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> casos = {
         {"v1.0.11\r\n", std::nullopt},
         {"  v1.0.11  ", std::nullopt},
+        {"v1.0.11.0", std::nullopt}, // the same version, one number longer
         {"v1.0.12", mensagem("v1.0.12")},
-        {"v1.0.10", mensagem("v1.0.10")},
-        {"V1.0.11", mensagem("V1.0.11")},
-        {"", mensagem("")},
-        {"v1.0.12\nx", mensagem("v1.0.12\r\nx")},
-        {"<html>\n<body>\nerro\n</body>", std::nullopt},
+        {" v1.0.12\r\n", mensagem("v1.0.12")},
+        {"v1.0.100", mensagem("v1.0.100")}, // number by number, not as text
+        {"v1.1", mensagem("v1.1")},
+        {"v2.0.0", mensagem("v2.0.0")},
+        {"v1.0.11.1", mensagem("v1.0.11.1")},
+        {"v1.0.10", std::nullopt}, // older
+        {"v1.0.9", std::nullopt},
+        {"v0.9.99", std::nullopt},
+        {"V1.0.12", std::nullopt}, // not well-formed
+        {"v1.0.12-beta", std::nullopt},
+        {"v1..12", std::nullopt},
+        {"v", std::nullopt},
+        {"1.0.12", std::nullopt},
+        {"", std::nullopt},
+        {"v1.0.12\nx", std::nullopt},
+        {"<html>\n<body>\nv9.9.9\n</body>", std::nullopt},
     };
     EXPECT_EQ(VersaoDoPrograma(), "v1.0.11");
     for (const auto& [texto, esperado] : casos) {
         corpo = texto;
         EXPECT_EQ(VerificaVersao(endereco), esperado) << texto;
     }
+    // A newer version on an error page is no announcement.
+    corpo = "v9.0.0";
+    status = 404;
+    EXPECT_EQ(VerificaVersao(endereco), std::nullopt);
     EXPECT_EQ(VerificaVersao("http://127.0.0.1:9"), std::nullopt);
 }
 
