@@ -15,6 +15,9 @@ libgtest-dev
 libgmock-dev
 libcurl4-openssl-dev
 libcpp-httplib-dev
+libxlsxwriter-dev
+unzip
+python3
 clang-format
 xvfb
 xauth

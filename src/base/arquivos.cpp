@@ -9,6 +9,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tabulon {
 
@@ -207,16 +208,31 @@ void GravadorAtomico::CopiaDe(int origem, std::uint64_t inicio, std::uint64_t ta
     }
 }
 
-void GravadorAtomico::Conclui() {
+const std::string& GravadorAtomico::CedeTemporario() {
     if (fd_ < 0) {
         Falha(EBADF);
     }
     Esvazia();
-    if (::close(fd_) != 0) {
-        fd_ = -1;
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
         Falha(errno);
     }
-    fd_ = -1;
+    cedido_ = true;
+    return temporario_;
+}
+
+void GravadorAtomico::Conclui() {
+    if (!cedido_) {
+        if (fd_ < 0) {
+            Falha(EBADF);
+        }
+        Esvazia();
+        if (::close(fd_) != 0) {
+            fd_ = -1;
+            Falha(errno);
+        }
+        fd_ = -1;
+    }
     if (::rename(temporario_.c_str(), destino_.c_str()) != 0) {
         Falha(errno);
     }

@@ -31,6 +31,9 @@ public:
     // Copies `tamanho` bytes of the open file `origem` from offset `inicio`, inside the kernel
     // where it can. A short source throws ErroArquivo.
     void CopiaDe(int origem, std::uint64_t inicio, std::uint64_t tamanho);
+    // For a library that writes the file itself, by name: closes this side of the temporary
+    // file and returns its path for the library to write over; Conclui() renames it as usual.
+    const std::string& CedeTemporario();
     void Conclui();
     const std::string& Destino() const { return destino_; }
 
@@ -44,6 +47,7 @@ private:
     int fd_ = -1;
     std::string buffer_;
     bool concluido_ = false;
+    bool cedido_ = false;
 };
 
 // Writes a whole file through GravadorAtomico.
