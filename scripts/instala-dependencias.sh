@@ -18,6 +18,8 @@ libcpp-httplib-dev
 libxlsxwriter-dev
 unzip
 python3
+libcli11-dev
+help2man
 clang-format
 xvfb
 xauth

@@ -2,9 +2,9 @@
 
 #include "base/arquivos.h"
 #include "base/codificacao.h"
+#include "plataforma/sistema.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -91,9 +91,10 @@ void PreparaPastaExportacao(const std::string& pasta) {
         erro = std::make_error_code(std::errc::not_a_directory);
     }
     if (erro) {
-        const std::string motivo = erro.value() == ENOTDIR || erro.value() == EEXIST
-                                       ? "há um arquivo com esse nome no caminho"
-                                       : DescreveErroSistema(erro.value());
+        const std::string motivo =
+            erro == std::errc::not_a_directory || erro == std::errc::file_exists
+                ? "há um arquivo com esse nome no caminho"
+                : DescreveErroSistema(erro.value());
         throw ErroArquivo("Não foi possível criar a pasta \"" + pasta + "\": " + motivo + ".");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/arquivos.h"
 #include "base/codificacao.h"
+#include "plataforma/sistema.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,5 @@
 #include "janelas/principal.h"
+#include "janelas/verificacao_janela.h"
 
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
@@ -114,6 +115,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosRegistros();
     LigaEventosAcoes();
     LigaEventosJanelas();
+    InstalaVerificacao(*this);
     qApp->installEventFilter(this);
 }
 

@@ -2,13 +2,11 @@
 
 #include "base/arquivo_dados.h"
 #include "base/arquivos.h"
+#include "plataforma/sistema.h"
 #include "rules/regras.h"
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace tabulon {
@@ -210,14 +208,14 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
                      const ConfiguracaoLote& config, ContadoresArquivo& contadores,
                      const Varredura& v, GravadorAtomico& copia, ResultadoLote& resultado,
                      Progresso& progresso) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Descritor fd = kSemDescritor;
+    if (const int codigo = AbreLeitura(caminho, fd)) {
         throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(errno) + ".");
+                          "\": " + DescreveErroSistema(codigo) + ".");
     }
-    struct Fecha {
-        int fd;
-        ~Fecha() { ::close(fd); }
+    struct FechaAoSair {
+        Descritor fd;
+        ~FechaAoSair() { Fecha(fd); }
     } fecha{fd};
 
     CamposLinha campos;
@@ -230,15 +228,12 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
         linha.resize(m.tamanho);
         std::size_t lidos = 0;
         while (lidos < m.tamanho) {
-            const ssize_t n = ::pread(fd, linha.data() + lidos, m.tamanho - lidos,
-                                      static_cast<off_t>(m.inicio + lidos));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
+            std::size_t n = 0;
+            if (LeEm(fd, linha.data() + lidos, m.tamanho - lidos, m.inicio + lidos, n) != 0 ||
+                n == 0) {
                 throw ErroArquivo("O arquivo \"" + caminho + "\" mudou enquanto era processado.");
             }
-            lidos += static_cast<std::size_t>(n);
+            lidos += n;
         }
     };
     for (const LinhaMarcada& m : v.marcadas) {

@@ -146,8 +146,6 @@ std::string FormataNumero(double valor, int decimais) {
 
 namespace {
 
-constexpr int kMaxDecimais = 20;
-
 std::optional<int> Inteiro(std::string_view texto) {
     long long n = 0;
     if (!LeInteiro(texto, n) || n < std::numeric_limits<int>::min() + 1 ||
@@ -169,6 +167,10 @@ RegraCompilada::RegraCompilada(std::string_view regra) {
             erro_ = motivo;
         }
     };
+
+    if (l.size() < 40) {
+        falha("tem " + std::to_string(l.size()) + " posições, e uma ação tem 41.");
+    }
 
     // Conditions: up to the first column "-1".
     for (int k = 1; k <= 5 && erro_.empty(); ++k) {
@@ -202,10 +204,15 @@ RegraCompilada::RegraCompilada(std::string_view regra) {
         condicoes_.push_back(std::move(c));
     }
 
-    // Decimals: an empty or non-integer element means 2.
-    if (const std::string* d = posicao(39)) {
+    // Decimals: an empty element means 2.
+    if (const std::string* d = posicao(39); d != nullptr && !EmBranco(*d)) {
         const auto n = Inteiro(Aparado(*d));
-        decimais_ = n && *n >= 0 ? std::min(*n, kMaxDecimais) : 2;
+        if (n && *n >= 0 && *n <= kMaxDecimais) {
+            decimais_ = *n;
+        } else {
+            falha("as casas decimais (\"" + Apara(*d) + "\") devem ser um número de 0 a " +
+                  std::to_string(kMaxDecimais) + ".");
+        }
     }
 
     // Actions: up to the first kind "-1". What they cannot read fails when they run.

@@ -1,4 +1,5 @@
 #include "base/arquivos.h"
+#include "rules/regras.h"
 #include "runner/lote.h"
 
 #include <filesystem>
@@ -10,18 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The three suggested SPED rules, as the rule editor writes them.
-const ListaTextos kTotaisSped = {
-    "0;0;-1;-1;-1;0;1;-1;-1;-1;?990;9990;;;;1;-1;-1;-1;;9;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;"
-    "2;;",
-    "0;1;1;-1;-1;0;1;1;-1;-1;9900;9990;9999;;;1;1;-1;-1;;7;-1;-1;-1;-1;2;;;;;2;-1;-1;-1;-1;0;0;0;"
-    "0;2;;",
-    "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;"
-    ";",
-};
+// The three suggested SPED rules, as the rule editor stores them.
+const ListaTextos kTotaisSped = RegrasSugeridasSped();
 
-// A small SPED file whose 9900, X990 and 9999 totals are wrong (9990 and the 9900 lines of 9990
-// and 9999 are right: the suggested rules leave those alone).
+// A small SPED file whose 9900, X990 and 9999 totals are wrong, 9990 and the 9900 lines of 9990
+// and 9999 included.
 const std::string kSpedErrado = "|0000|017|0|01012024|31012024|EMPRESA LTDA|\r\n"
                                 "|0001|0|\r\n"
                                 "|0200|I1|A\xC7\xDA"
@@ -45,8 +39,8 @@ const std::string kSpedErrado = "|0000|017|0|01012024|31012024|EMPRESA LTDA|\r\n
                                 "|9900|C990|1|\r\n"
                                 "|9900|9001|1|\r\n"
                                 "|9900|9900|1|\r\n"
-                                "|9900|9990|1|\r\n"
-                                "|9900|9999|1|\r\n"
+                                "|9900|9990|0|\r\n"
+                                "|9900|9999|5|\r\n"
                                 "|9990|16|\r\n"
                                 "|9999|0|\r\n";
 
@@ -104,9 +98,9 @@ TEST_F(Lote, TotaisSpedCorretosEDemaisBytesIntactos) {
     for (std::size_t i = 0; i < antes.size(); ++i) {
         const ListaTextos campos = Explode(antes[i], "|");
         std::string esperado = antes[i];
-        if (campos[1] == "9900" && campos[2] != "9990" && campos[2] != "9999") {
+        if (campos[1] == "9900") {
             esperado = "|9900|" + campos[2] + "|" + std::to_string(porRegistro[campos[2]]) + "|";
-        } else if (campos[1].size() == 4 && campos[1].substr(1) == "990" && campos[1] != "9990") {
+        } else if (campos[1].size() == 4 && campos[1].substr(1) == "990") {
             esperado = "|" + campos[1] + "|" + std::to_string(porBloco[campos[1][0]]) + "|";
         } else if (campos[1] == "9999") {
             esperado = "|9999|" + std::to_string(antes.size()) + "|";
@@ -114,8 +108,8 @@ TEST_F(Lote, TotaisSpedCorretosEDemaisBytesIntactos) {
         EXPECT_EQ(depois[i], esperado) << "linha " << i + 1;
         mudadas += depois[i] != antes[i];
     }
-    EXPECT_EQ(mudadas, 7u);                     // 0990, C990, 9999 and four 9900 lines
-    EXPECT_EQ(r.acertos, 13u);                  // lines the rules touched, changed or not
+    EXPECT_EQ(mudadas, 10u);                    // 0990, C990, 9990, 9999 and six 9900 lines
+    EXPECT_EQ(r.acertos, 16u);                  // lines the rules matched, changed or not
     EXPECT_EQ(LeArquivo(entrada), kSpedErrado); // the data file is never written
 }
 
