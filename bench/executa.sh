@@ -16,4 +16,6 @@ QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_janela" "$ARQUIVO"
 echo
 "$BUILD/bench/bench_ajuste" "$ARQUIVO" bench
 echo
+"$BUILD/bench/bench_verificacao" "$ARQUIVO"
+echo
 "$BUILD/bench/bench_xlsx" "$ARQUIVO" bench
