@@ -17,3 +17,5 @@ echo
 "$BUILD/bench/bench_ajuste" "$ARQUIVO" bench
 echo
 "$BUILD/bench/bench_verificacao" "$ARQUIVO"
+echo
+"$BUILD/bench/bench_xlsx" "$ARQUIVO" bench

@@ -17,6 +17,9 @@ libgtest-dev
 libgmock-dev
 libcurl4-openssl-dev
 libcpp-httplib-dev
+libxlsxwriter-dev
+unzip
+python3
 libcli11-dev
 help2man
 clang-format

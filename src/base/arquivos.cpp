@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 namespace tabulon {
 
@@ -173,7 +174,27 @@ void GravadorAtomico::UsaPermissoes(std::uint32_t permissoes) {
     }
 }
 
+const std::string& GravadorAtomico::CedeTemporario() {
+    if (fd_ == kSemDescritor) {
+        Falha(kErroDescritorInvalido);
+    }
+    Esvazia();
+    const Descritor fd = std::exchange(fd_, kSemDescritor);
+    if (const int codigo = Fecha(fd)) {
+        Falha(codigo);
+    }
+    cedido_ = true;
+    return temporario_;
+}
+
 void GravadorAtomico::Conclui() {
+    if (cedido_) {
+        // Written by someone else: open it again to put it on the disk.
+        if (const int codigo = AbreLeitura(temporario_, fd_)) {
+            fd_ = kSemDescritor;
+            Falha(codigo);
+        }
+    }
     if (fd_ == kSemDescritor) {
         Falha(kErroDescritorInvalido);
     }

@@ -36,6 +36,10 @@ public:
     // Gives the file the permission bits `permissoes` (those of the file it is made from, so
     // that a confidential file's copy stays as closed as the file).
     void UsaPermissoes(std::uint32_t permissoes);
+    // For a library that writes the file itself, by name: closes this side of the temporary
+    // file and returns its path for the library to write over; Conclui() syncs and renames it
+    // as usual.
+    const std::string& CedeTemporario();
     void Conclui();
     const std::string& Destino() const { return destino_; }
 
@@ -50,6 +54,7 @@ private:
     Descritor fd_ = kSemDescritor;
     std::string buffer_;
     bool concluido_ = false;
+    bool cedido_ = false;
 };
 
 // Writes a whole file through GravadorAtomico.

@@ -1,10 +1,12 @@
 // "tabulon-cli exportar": loads a data file into record tabs as the window does and writes them
-// as CSV, as the export dialog does.
+// as CSV or as Excel workbooks, as the export dialog does.
 #include "base/arquivos.h"
 #include "base/texto.h"
+#include "cli/barra_progresso.h"
 #include "cli/comando.h"
 #include "cli/opcoes_leitura.h"
 #include "export/csv.h"
+#include "export/xlsx.h"
 #include "layouts/cargadados.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -25,7 +26,24 @@ struct OpcoesExportar {
     std::string pasta;
     std::string registros;
     bool unico = false;
+    std::string formato = "csv";
     std::string arquivo;
+};
+
+// Export progress as a bar on stderr.
+class ProgressoExportacao : public ObservadorExportacao {
+public:
+    explicit ProgressoExportacao(BarraDeProgresso& barra) : barra_(barra) {}
+    bool Progresso(std::size_t feitas, std::size_t total) override {
+        ProgressoLote p;
+        p.linha = feitas;
+        p.total = total;
+        barra_.Progresso(p);
+        return true;
+    }
+
+private:
+    BarraDeProgresso& barra_;
 };
 
 int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
@@ -76,13 +94,35 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
         }
     }
 
-    std::error_code erroPasta;
-    std::filesystem::create_directories(opcoes.pasta, erroPasta);
+    PreparaPastaExportacao(opcoes.pasta);
     const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
     const std::time_t agora = std::time(nullptr);
     std::tm quando{};
     localtime_r(&agora, &quando);
-    const ResultadoExportacao resultado = ExportaXLS(exportar, destino, opcoes.unico, quando);
+    ColunasDasTabelas colunas(estado->tabelas);
+    OpcoesPlanilha planilha;
+    if (config.comLayout) {
+        planilha.colunas = &colunas;
+    }
+    BarraDeProgresso barra(terminal.erros, NomeDe(opcoes.arquivo), terminal.progresso);
+    ProgressoExportacao progresso(barra);
+    ResultadoExportacao resultado;
+    try {
+        resultado = opcoes.formato == "xlsx"
+                        ? ExportaXlsx(exportar, destino, opcoes.unico, quando, progresso, planilha)
+                        : ExportaXLS(exportar, destino, opcoes.unico, quando, progresso);
+    } catch (const ErroExportacao& e) {
+        barra.Apaga();
+        terminal.erros << e.motivo << "\n";
+        if (!e.arquivos.empty()) {
+            terminal.erros << "Arquivos gravados antes da falha:\n";
+            for (const auto& nome : e.arquivos) {
+                terminal.erros << destino << nome << "\n";
+            }
+        }
+        return kFalha;
+    }
+    barra.Apaga();
     for (const auto& nome : resultado.arquivos) {
         terminal.saida << destino << nome << "\n";
     }
@@ -95,7 +135,7 @@ ExecucaoComando Monta(CLI::App& comando) {
     AdicionaOpcaoLayout(comando, opcoes->layout);
     comando
         .add_option("-o,--pasta", opcoes->pasta,
-                    "a pasta onde gravar os arquivos CSV (criada se não existir)")
+                    "a pasta onde gravar os arquivos (criada se não existir)")
         ->type_name("PASTA")
         ->required();
     comando
@@ -104,14 +144,22 @@ ExecucaoComando Monta(CLI::App& comando) {
         ->type_name("C100,C170");
     comando.add_flag("--unico", opcoes->unico,
                      "grava todos os registros num único arquivo "
-                     "(orvane_export_registros_DATA.csv) em vez de um por registro "
-                     "(orvane_export_registro_CÓDIGO.csv)");
+                     "(orvane_export_registros_DATA.csv ou .xlsx) em vez de um por registro "
+                     "(orvane_export_registro_CÓDIGO.csv ou .xlsx); um nome já usado ganha "
+                     "\"_2\", \"_3\"...");
+    comando
+        .add_option("--formato", opcoes->formato,
+                    "csv: texto separado por \";\" (padrão); xlsx: planilha Excel, uma aba por "
+                    "registro")
+        ->type_name("csv|xlsx")
+        ->check(CLI::IsMember({"csv", "xlsx"}));
     comando.add_option("ARQUIVO", opcoes->arquivo, "o arquivo de dados")->type_name("")->required();
     return [opcoes](Terminal& terminal) { return Exportar(*opcoes, terminal); };
 }
 
 const RegistroComando registro("exportar",
-                               "grava os registros de um arquivo de dados em arquivos CSV (\";\")",
+                               "grava os registros de um arquivo de dados em arquivos CSV (\";\") "
+                               "ou planilhas Excel (.xlsx)",
                                Monta);
 
 } // namespace

@@ -3,35 +3,47 @@
 #include "base/arquivos.h"
 #include "base/codificacao.h"
 
-#include <cstdio>
-#include <functional>
-
 namespace tabulon {
 
 namespace {
 
-// A cell as the spreadsheet reads it: Windows-1252.
+bool PrecisaDeAspas(std::string_view texto) {
+    return texto.find_first_of(";\"\r\n") != std::string_view::npos;
+}
+
+// A cell as the spreadsheet reads it: Windows-1252, in double quotes (inner ones doubled) when
+// it holds the separator, a quote or a line break.
 void AcrescentaCelula(std::string_view celula, std::string& saida) {
-    if (EhAscii(celula) || !EhUtf8Valido(celula)) {
-        saida.append(celula);
-    } else {
-        saida += Utf8ParaCp1252(celula, '?');
+    std::string convertida;
+    if (!EhAscii(celula) && EhUtf8Valido(celula)) {
+        convertida = Utf8ParaCp1252(celula, '?');
+        celula = convertida;
     }
+    if (!PrecisaDeAspas(celula)) {
+        saida.append(celula);
+        return;
+    }
+    saida += '"';
+    for (const char c : celula) {
+        if (c == '"') {
+            saida += '"';
+        }
+        saida += c;
+    }
+    saida += '"';
 }
 
 } // namespace
 
-std::string CodigoParaExportacao(std::string_view legenda) {
-    const auto p = legenda.find(" [");
-    return p == std::string_view::npos ? std::string() : std::string(legenda.substr(0, p));
-}
-
 void EscreveBloco(const StringGrid& grade, std::string_view codigo,
-                  const std::function<void(std::string_view)>& escreve) {
+                  const std::function<void(std::string_view)>& escreve,
+                  const std::function<void()>& aCadaLinha) {
     std::string linha = "Registro: ";
-    AcrescentaCelula(codigo, linha);
-    linha += "\r\n";
-    escreve(linha);
+    linha += codigo;
+    std::string bloco;
+    AcrescentaCelula(linha, bloco);
+    bloco += "\r\n";
+    escreve(bloco);
     const int colunas = grade.ColCount();
     if (grade.RowCount() == 0 || colunas < 2 || EmBranco(grade.Cells(1, 0))) {
         return;
@@ -43,97 +55,78 @@ void EscreveBloco(const StringGrid& grade, std::string_view codigo,
     }
     linha += "\r\n";
     escreve(linha);
-    std::vector<std::string_view> campos;
-    for (int row = 1; row < grade.RowCount(); ++row) {
+    PercorreLinhasDeDados(grade, [&](const LinhaExportada& l) {
         linha.clear();
-        if (grade.CamposArquivo(row, campos)) {
-            // A file row: its line split once.
-            if (campos.empty() || EmBranco(campos[0])) {
-                break;
-            }
-            AcrescentaCelula(grade.Cells(0, row), linha);
-            for (int c = 1; c < colunas; ++c) {
-                linha += ';';
-                if (static_cast<std::size_t>(c) <= campos.size()) {
-                    AcrescentaCelula(campos[static_cast<std::size_t>(c - 1)], linha);
-                }
-            }
-        } else {
-            if (EmBranco(grade.Cells(1, row))) {
-                break;
-            }
-            AcrescentaCelula(grade.Cells(0, row), linha);
-            for (int c = 1; c < colunas; ++c) {
-                linha += ';';
-                AcrescentaCelula(grade.Cells(c, row), linha);
+        AcrescentaCelula(l.numero, linha);
+        const std::vector<std::string_view>& campos = *l.campos;
+        for (std::size_t c = 1; c < static_cast<std::size_t>(colunas); ++c) {
+            linha += ';';
+            if (c <= campos.size()) {
+                AcrescentaCelula(campos[c - 1], linha);
             }
         }
         linha += "\r\n";
         escreve(linha);
-    }
+        if (aCadaLinha) {
+            aCadaLinha();
+        }
+        return true;
+    });
 }
 
 void AcrescentaBloco(const StringGrid& grade, std::string_view codigo, std::string& saida) {
     EscreveBloco(grade, codigo, [&saida](std::string_view texto) { saida.append(texto); });
 }
 
-std::string NomeExportacaoRegistro(std::string_view codigo) {
-    // The code comes from the data file: it must not steer the file elsewhere.
-    std::string nome = ParaExibicao(codigo);
-    for (char& c : nome) {
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) {
-            c = '_';
-        }
-    }
-    return "orvane_export_registro_" + nome + ".csv";
-}
-
-std::string NomeExportacaoUnica(const std::tm& quando) {
-    char texto[64];
-    std::snprintf(texto, sizeof texto, "orvane_export_registros_%04d%02d%02d_%02d%02d.csv",
-                  quando.tm_year + 1900, quando.tm_mon + 1, quando.tm_mday, quando.tm_hour,
-                  quando.tm_min);
-    return texto;
+ResultadoExportacao ExportaXLS(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
+                               bool unicoArquivo, const std::tm& agora) {
+    ObservadorExportacao observador;
+    return ExportaXLS(abas, pasta, unicoArquivo, agora, observador);
 }
 
 ResultadoExportacao ExportaXLS(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
-                               bool unicoArquivo, const std::tm& agora) {
-    ResultadoExportacao resultado;
-    if (unicoArquivo) {
-        const std::string nome = NomeExportacaoUnica(agora);
-        resultado.caminhoUnico = pasta + nome;
-        GravadorAtomico arquivo(resultado.caminhoUnico);
-        for (const AbaParaExportar& aba : abas) {
-            EscreveBloco(*aba.grade, CodigoParaExportacao(aba.legenda),
-                         [&arquivo](std::string_view texto) { arquivo.Escreve(texto); });
-        }
-        arquivo.Conclui();
-        resultado.arquivos.push_back(nome);
-        return resultado;
+                               bool unicoArquivo, const std::tm& agora,
+                               ObservadorExportacao& observador) {
+    const std::size_t total = ContaLinhasDeDados(abas);
+    if (total == 0) {
+        throw ErroExportacao(kSemLinhasParaExportar, {});
     }
-    for (const AbaParaExportar& aba : abas) {
-        const std::string codigo = CodigoParaExportacao(aba.legenda);
-        const std::string nome = NomeExportacaoRegistro(codigo);
-        GravadorAtomico arquivo(pasta + nome);
-        EscreveBloco(*aba.grade, codigo,
-                     [&arquivo](std::string_view texto) { arquivo.Escreve(texto); });
-        arquivo.Conclui();
-        resultado.arquivos.push_back(nome);
+    ResultadoExportacao resultado;
+    ContadorProgresso progresso(observador, total, resultado.arquivos);
+    std::set<std::string> usados;
+    try {
+        if (unicoArquivo) {
+            const std::string nome = NomeLivre(pasta, NomeExportacaoUnica(agora), usados);
+            resultado.caminhoUnico = pasta + nome;
+            GravadorAtomico arquivo(resultado.caminhoUnico);
+            for (const AbaParaExportar& aba : abas) {
+                EscreveBloco(
+                    *aba.grade, CodigoParaExportacao(aba.legenda),
+                    [&arquivo](std::string_view texto) { arquivo.Escreve(texto); },
+                    [&progresso] { progresso.Linha(); });
+            }
+            progresso.Pergunta();
+            arquivo.Conclui();
+            resultado.arquivos.push_back(nome);
+            return resultado;
+        }
+        for (const AbaParaExportar& aba : abas) {
+            const std::string codigo = CodigoParaExportacao(aba.legenda);
+            const std::string nome = NomeLivre(pasta, NomeExportacaoRegistro(codigo), usados);
+            GravadorAtomico arquivo(pasta + nome);
+            EscreveBloco(
+                *aba.grade, codigo, [&arquivo](std::string_view texto) { arquivo.Escreve(texto); },
+                [&progresso] { progresso.Linha(); });
+            progresso.Pergunta();
+            arquivo.Conclui();
+            resultado.arquivos.push_back(nome);
+        }
+    } catch (const ErroExportacao&) {
+        throw;
+    } catch (const ErroArquivo& e) {
+        throw ErroExportacao(e.what(), resultado.arquivos);
     }
     return resultado;
-}
-
-std::string MensagemFimExportacao(const ResultadoExportacao& r, const std::string& pasta,
-                                  bool unicoArquivo) {
-    if (unicoArquivo) {
-        return "Fim da exportação. Foi criado o arquivo \"" + r.caminhoUnico + "\".";
-    }
-    std::string texto =
-        "Fim da exportação. Foram criados na pasta \"" + pasta + "\" os arquivos:\r\n\r\n";
-    for (const auto& nome : r.arquivos) {
-        texto += nome + "\r\n";
-    }
-    return texto;
 }
 
 } // namespace tabulon

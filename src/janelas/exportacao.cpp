@@ -1,14 +1,22 @@
 #include "janelas/exportacao.h"
 
 #include "export/csv.h"
+#include "export/xlsx.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -23,13 +31,31 @@ QString Corta(const QString& legenda, int maximo) {
     return aparada.size() > maximo ? aparada.left(maximo) + QStringLiteral(" ...") : aparada;
 }
 
+// Hands the export's progress to the dialog.
+class ObservadorDialogo : public ObservadorExportacao {
+public:
+    explicit ObservadorDialogo(TformExportacao& dialogo) : dialogo_(dialogo) {}
+    // The first question, then one every 50 ms.
+    bool Progresso(std::size_t feitas, std::size_t total) override {
+        if (relogio_.isValid() && relogio_.elapsed() < 50) {
+            return true;
+        }
+        relogio_.start();
+        return dialogo_.Progresso(feitas, total);
+    }
+
+private:
+    TformExportacao& dialogo_;
+    QElapsedTimer relogio_;
+};
+
 } // namespace
 
 TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
     : QDialog(pai), principal_(principal) {
     setObjectName(QStringLiteral("formExportacao"));
     setWindowTitle(QStringLiteral("Exportação de Dados"));
-    setFixedSize(280, 318);
+    setFixedSize(280, 400);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* coluna = new QVBoxLayout(this);
@@ -41,13 +67,40 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->setBackgroundRole(QPalette::Button);
     CheckListBox1->setEnabled(false);
+    buttonMarcarTodos = new QPushButton(QStringLiteral("Marcar todos"), this);
+    buttonMarcarTodos->setObjectName(QStringLiteral("buttonMarcarTodos"));
+    buttonMarcarTodos->setEnabled(false);
     checkUnicoArquivo = new QCheckBox(QStringLiteral("Exportar para um único arquivo"), this);
     checkUnicoArquivo->setObjectName(QStringLiteral("checkUnicoArquivo"));
     checkUnicoArquivo->setEnabled(false);
+    comboFormato = new QComboBox(this);
+    comboFormato->setObjectName(QStringLiteral("comboFormato"));
+    comboFormato->addItem(QStringLiteral("CSV (;)"));
+    comboFormato->addItem(QStringLiteral("Planilha Excel (.xlsx)"));
+    auto* rotuloFormato = new QLabel(QStringLiteral("Formato:"), this);
+    rotuloFormato->setBuddy(comboFormato);
+    barraProgresso = new QProgressBar(this);
+    barraProgresso->setObjectName(QStringLiteral("barraProgresso"));
+    barraProgresso->setVisible(false);
+    labelProgresso = new QLabel(this);
+    labelProgresso->setObjectName(QStringLiteral("labelProgresso"));
+    labelProgresso->setWordWrap(true);
+    labelProgresso->setVisible(false);
+
     coluna->addWidget(radioAtual);
     coluna->addWidget(radioSelecionados);
     coluna->addWidget(CheckListBox1, 1);
+    auto* marcar = new QHBoxLayout;
+    marcar->addWidget(buttonMarcarTodos);
+    marcar->addStretch(1);
+    coluna->addLayout(marcar);
     coluna->addWidget(checkUnicoArquivo);
+    auto* formato = new QHBoxLayout;
+    formato->addWidget(rotuloFormato);
+    formato->addWidget(comboFormato, 1);
+    coluna->addLayout(formato);
+    coluna->addWidget(barraProgresso);
+    coluna->addWidget(labelProgresso);
 
     auto* botoes = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("Exportar"), this);
@@ -61,8 +114,11 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
 
     connect(radioSelecionados, &QRadioButton::toggled, this, [this](bool marcado) {
         CheckListBox1->setEnabled(marcado);
+        buttonMarcarTodos->setEnabled(marcado);
         checkUnicoArquivo->setEnabled(marcado);
     });
+    connect(buttonMarcarTodos, &QPushButton::clicked, this,
+            Protegido([this] { buttonMarcarTodosClick(); }));
     connect(Button1, &QPushButton::clicked, this, Protegido([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -109,14 +165,28 @@ void TformExportacao::Button1Click() {
             return;
         }
     }
-    const QString pasta = interacao().EscolhePasta(this);
-    if (pasta.isEmpty()) {
-        return;
-    }
     std::vector<AbaParaExportar> exportar;
     for (int aba : abas) {
         exportar.push_back({&principal_.Grade(aba), principal_.Abas().Aba(aba).legenda});
     }
+    if (ContaLinhasDeDados(exportar) == 0) {
+        interacao().Informa(Q(kSemLinhasParaExportar));
+        return;
+    }
+    const QString pasta = interacao().EscolhePasta(this);
+    if (pasta.isEmpty()) {
+        return;
+    }
+    Exporta(exportar, pasta);
+}
+
+void TformExportacao::buttonMarcarTodosClick() {
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+        CheckListBox1->item(i)->setCheckState(Qt::Checked);
+    }
+}
+
+void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, const QString& pasta) {
     // "Exportar para um único arquivo" counts even while it is disabled.
     const bool unico = checkUnicoArquivo->isChecked();
     const QDateTime agora = QDateTime::currentDateTime();
@@ -130,8 +200,90 @@ void TformExportacao::Button1Click() {
     if (!destino.ends_with('/')) {
         destino += '/';
     }
-    const ResultadoExportacao r = ExportaXLS(exportar, destino, unico, quando);
+    const bool planilha = comboFormato->currentIndex() == 1;
+    ColunasDasTabelas colunas(principal_.estado.tabelas);
+    OpcoesPlanilha opcoes;
+    if (principal_.comboLayout->currentIndex() > 0) {
+        opcoes.colunas = &colunas;
+    }
+
+    ObservadorDialogo observador(*this);
+    EmAndamento(true);
+    ResultadoExportacao r;
+    try {
+        r = planilha ? ExportaXlsx(exportar, destino, unico, quando, observador, opcoes)
+                     : ExportaXLS(exportar, destino, unico, quando, observador);
+    } catch (const ErroExportacao& e) {
+        EmAndamento(false);
+        if (e.interrompida) {
+            interacao().Informa(Q(e.what()));
+        } else {
+            interacao().MostraErro(Q(e.what()));
+        }
+        return;
+    } catch (...) {
+        EmAndamento(false);
+        throw;
+    }
+    EmAndamento(false);
     interacao().Informa(Q(MensagemFimExportacao(r, U(pasta), unico)));
+}
+
+void TformExportacao::EmAndamento(bool sim) {
+    exportando_ = sim;
+    parar_ = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{radioAtual, radioSelecionados, Button1,
+                                                      Button2, comboFormato}) {
+        w->setEnabled(!sim);
+    }
+    const bool selecionados = radioSelecionados->isChecked();
+    CheckListBox1->setEnabled(!sim && selecionados);
+    buttonMarcarTodos->setEnabled(!sim && selecionados);
+    checkUnicoArquivo->setEnabled(!sim && selecionados);
+    barraProgresso->setVisible(sim);
+    labelProgresso->setVisible(sim);
+    if (sim) {
+        barraProgresso->setRange(0, 100);
+        barraProgresso->setValue(0);
+        labelProgresso->setText(QStringLiteral("Exportando. Pressione \"ESC\" para interromper."));
+    }
+}
+
+bool TformExportacao::Progresso(std::size_t feitas, std::size_t total) {
+    if (total > 0) {
+        barraProgresso->setValue(static_cast<int>(100 * std::min(feitas, total) / total));
+    }
+    labelProgresso->setText(QStringLiteral("Exportadas %1 de %2 linhas. Pressione \"ESC\" para "
+                                           "interromper.")
+                                .arg(feitas)
+                                .arg(total));
+    QApplication::processEvents();
+    return !parar_;
+}
+
+void TformExportacao::keyPressEvent(QKeyEvent* evento) {
+    if (exportando_ && evento->key() == Qt::Key_Escape) {
+        parar_ = true;
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void TformExportacao::closeEvent(QCloseEvent* evento) {
+    if (exportando_) {
+        parar_ = true;
+        evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(evento);
+}
+
+void TformExportacao::reject() {
+    if (exportando_) {
+        parar_ = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 } // namespace tabulon

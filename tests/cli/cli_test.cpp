@@ -238,6 +238,30 @@ TEST_F(CliAjustar, ExportaUmCsvPorRegistro) {
     EXPECT_EQ(Roda({"exportar", "-o", saida, dados}).codigo, kUsoIncorreto);
 }
 
+TEST_F(CliAjustar, ExportaPlanilhasSemSubstituirEComAPastaQueFalhou) {
+    const std::string saida = (pasta / "xlsx").string();
+    const Resultado r = Roda(
+        {"exportar", "--sped", "--formato", "xlsx", "--registros", "C100", "-o", saida, dados});
+    EXPECT_EQ(r.codigo, kSucesso) << r.erros;
+    EXPECT_EQ(r.saida, saida + "/orvane_export_registro_C100.xlsx\n");
+    EXPECT_EQ(LeArquivo(saida + "/orvane_export_registro_C100.xlsx").substr(0, 2), "PK");
+    // Again: the first workbook stays, the new one gets its own name.
+    const Resultado de_novo = Roda(
+        {"exportar", "--sped", "--formato", "xlsx", "--registros", "C100", "-o", saida, dados});
+    EXPECT_EQ(de_novo.saida, saida + "/orvane_export_registro_C100_2.xlsx\n");
+
+    EXPECT_EQ(Roda({"exportar", "--sped", "--formato", "ods", "-o", saida, dados}).codigo,
+              kUsoIncorreto);
+
+    // A folder that cannot be made: the reason, not "not found".
+    GravaArquivoAtomico((pasta / "ro").string(), "um arquivo");
+    const std::string sub = (pasta / "ro" / "sub").string();
+    const Resultado falha = Roda({"exportar", "--sped", "-o", sub, dados});
+    EXPECT_EQ(falha.codigo, kFalha);
+    EXPECT_EQ(falha.erros, "Não foi possível criar a pasta \"" + sub +
+                               "\": há um arquivo com esse nome no caminho.\n");
+}
+
 TEST(Cli, PaginaDoLayoutEmbutido) {
     const Resultado r = Roda({"layout"});
     EXPECT_EQ(r.codigo, kSucesso);

@@ -13,9 +13,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -53,6 +55,7 @@ private slots:
     void exportaRegistroAtual();
     void exportaSelecionadosNumSoArquivo();
     void semDadosOuSemSelecao();
+    void exportaPlanilhaEInterrompe();
     void visualizadorLocalizaERepete();
     void sobreEColaboradores();
 };
@@ -65,7 +68,13 @@ void TesteExportacao::dialogoAoAbrir() {
     TformExportacao e(*t.janela);
     e.show();
     QCOMPARE(e.windowTitle(), QStringLiteral("Exportação de Dados"));
-    QCOMPARE(e.size(), QSize(280, 318));
+    QCOMPARE(e.size(), QSize(280, 400));
+    QCOMPARE(e.comboFormato->count(), 2);
+    QCOMPARE(e.comboFormato->itemText(0), QStringLiteral("CSV (;)"));
+    QCOMPARE(e.comboFormato->itemText(1), QStringLiteral("Planilha Excel (.xlsx)"));
+    QCOMPARE(e.comboFormato->currentIndex(), 0);
+    QVERIFY(!e.buttonMarcarTodos->isEnabled());
+    QVERIFY(!e.barraProgresso->isVisible());
     QCOMPARE(e.radioAtual->text(), QStringLiteral("Registro Atual (REGISTRO_DE_NOME_MUI ...)"));
     QVERIFY(e.radioAtual->isChecked());
     QVERIFY(!e.CheckListBox1->isEnabled());
@@ -78,6 +87,14 @@ void TesteExportacao::dialogoAoAbrir() {
     e.radioSelecionados->setChecked(true);
     QVERIFY(e.CheckListBox1->isEnabled());
     QVERIFY(e.checkUnicoArquivo->isEnabled());
+    QVERIFY(e.buttonMarcarTodos->isEnabled());
+    e.buttonMarcarTodos->click();
+    for (int i = 0; i < e.CheckListBox1->count(); ++i) {
+        QCOMPARE(e.CheckListBox1->item(i)->checkState(), Qt::Checked);
+    }
+    if (!qEnvironmentVariableIsEmpty("TABULON_CAPTURA")) {
+        e.grab().save(qEnvironmentVariable("TABULON_CAPTURA"));
+    }
 }
 
 void TesteExportacao::exportaRegistroAtual() {
@@ -148,6 +165,43 @@ void TesteExportacao::semDadosOuSemSelecao() {
     QCOMPARE(usuario.mensagens.size(), 1);
     QVERIFY(usuario.mensagens[0].texto.startsWith("Nenhum registro foi selecionado."));
     QVERIFY(Csvs(t.diretorio + "/saida").isEmpty());
+}
+
+void TesteExportacao::exportaPlanilhaEInterrompe() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    CarregaSped(t, usuario);
+    TformExportacao e(*t.janela);
+    e.show();
+    e.radioSelecionados->setChecked(true);
+    e.buttonMarcarTodos->click();
+    e.comboFormato->setCurrentIndex(1);
+    const QString pasta = t.diretorio + "/saida";
+    QDir().mkpath(pasta);
+    usuario.pastas.enqueue(pasta);
+    e.Button1->click();
+    const QStringList planilhas = QDir(pasta).entryList({"*.xlsx"}, QDir::Files, QDir::Name);
+    QCOMPARE(planilhas,
+             QStringList({"orvane_export_registro_0000.xlsx", "orvane_export_registro_C100.xlsx",
+                          "orvane_export_registro_REGISTRO_DE_NOME_MUITO_COMPRIDO_"
+                          "MESMO.xlsx"}));
+    QVERIFY(usuario.Textos().value(0).startsWith("Fim da exportação. Foram criados na pasta"));
+    QVERIFY(e.Button1->isEnabled());
+
+    // ESC while it runs: the export stops at its first question and leaves nothing behind.
+    usuario.Limpa();
+    const QString outra = t.diretorio + "/outra";
+    QDir().mkpath(outra);
+    usuario.pastas.enqueue(outra);
+    QCoreApplication::postEvent(&e,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    e.Button1->click();
+    QCOMPARE(usuario.Textos(), QStringList({"Exportação interrompida pelo usuário. Nenhum arquivo "
+                                            "foi criado."}));
+    QVERIFY(QDir(outra).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(e.isVisible()); // ESC stopped the export, not the dialog
+    QVERIFY(e.Button1->isEnabled());
+    QVERIFY(!e.barraProgresso->isVisible());
 }
 
 void TesteExportacao::visualizadorLocalizaERepete() {

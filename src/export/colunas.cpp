@@ -1,0 +1,130 @@
+#include "export/colunas.h"
+
+#include <charconv>
+
+namespace tabulon {
+
+namespace {
+
+bool SoDigitos(std::string_view texto) {
+    if (texto.empty()) {
+        return false;
+    }
+    for (const char c : texto) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int DiasDoMes(int mes, int ano) {
+    static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return mes == 2 && bissexto ? 29 : kDias[mes - 1];
+}
+
+} // namespace
+
+ColunaPlanilha ColunaDoCampo(std::string_view nome, std::string_view tipo,
+                             std::string_view decimais) {
+    ColunaPlanilha coluna;
+    coluna.nome = std::string(nome);
+    if (nome.starts_with("DT_")) {
+        coluna.tipo = TipoColuna::Data;
+        return coluna;
+    }
+    if (Aparado(tipo) != "N" || nome.starts_with("COD_")) {
+        return coluna;
+    }
+    const bool contagem = nome.starts_with("QTD") || nome.starts_with("QT_");
+    const std::string_view dec = Aparado(decimais);
+    if (SoDigitos(dec)) {
+        coluna.tipo = TipoColuna::Numero;
+        coluna.decimais = std::min(std::stoi(std::string(dec)), 15);
+    } else if (dec == "-") {
+        if (contagem) {
+            coluna.tipo = TipoColuna::Numero;
+        }
+    } else if (contagem || nome.starts_with("VL_") || nome.starts_with("ALIQ")) {
+        coluna.tipo = TipoColuna::Numero;
+        coluna.decimais = -1;
+    }
+    return coluna;
+}
+
+bool LeNumeroCampo(std::string_view texto, double& valor) {
+    std::string_view resto = texto;
+    const bool negativo = resto.starts_with('-');
+    if (negativo) {
+        resto.remove_prefix(1);
+    }
+    const auto virgula = resto.find(',');
+    const std::string_view inteira = resto.substr(0, virgula);
+    const std::string_view fracao =
+        virgula == std::string_view::npos ? std::string_view() : resto.substr(virgula + 1);
+    if (!SoDigitos(inteira) || (virgula != std::string_view::npos && !SoDigitos(fracao))) {
+        return false;
+    }
+    if (inteira.size() > 1 && inteira[0] == '0') {
+        return false; // leading zeros belong to a code: keep the text
+    }
+    std::string digitos(inteira);
+    digitos += fracao;
+    const auto significativo = digitos.find_first_not_of('0');
+    if (significativo == std::string::npos) {
+        if (negativo) {
+            return false; // "-0,00" would come back as "0,00"
+        }
+    } else if (digitos.size() - significativo > 15) {
+        return false;
+    }
+    std::string numero(inteira);
+    if (!fracao.empty()) {
+        numero += '.';
+        numero += fracao;
+    }
+    double v = 0;
+    const auto r = std::from_chars(numero.data(), numero.data() + numero.size(), v);
+    if (r.ec != std::errc() || r.ptr != numero.data() + numero.size()) {
+        return false;
+    }
+    valor = negativo ? -v : v;
+    return true;
+}
+
+bool LeDataCampo(std::string_view texto, DataCampo& data) {
+    if (texto.size() != 8 || !SoDigitos(texto)) {
+        return false;
+    }
+    const auto parte = [&](std::size_t inicio, std::size_t n) {
+        int v = 0;
+        for (std::size_t i = inicio; i < inicio + n; ++i) {
+            v = v * 10 + (texto[i] - '0');
+        }
+        return v;
+    };
+    const int dia = parte(0, 2);
+    const int mes = parte(2, 2);
+    const int ano = parte(4, 4);
+    if (ano < 1900 || mes < 1 || mes > 12 || dia < 1 || dia > DiasDoMes(mes, ano)) {
+        return false;
+    }
+    data = {ano, mes, dia};
+    return true;
+}
+
+std::optional<ColunaPlanilha> ColunasDasTabelas::Coluna(std::string_view codigo, int campo) const {
+    const int r = LocalizaRegistroSped(tabelas_, codigo);
+    if (r <= 0 || campo < 1 || campo > MAX_CAMPOS) {
+        return std::nullopt;
+    }
+    const std::string& nome = tabelas_.SPED_CMP_C[r][campo];
+    if (EmBranco(nome)) {
+        return std::nullopt;
+    }
+    // The layout files give the type but not the decimals.
+    return ColunaDoCampo(Aparado(nome), tabelas_.SPED_CMP_T[r][campo], "");
+}
+
+} // namespace tabulon

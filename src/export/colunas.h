@@ -1,0 +1,66 @@
+// What a spreadsheet column of an exported record is: its header name and the kind of its cells
+// (text, number with decimals, date), told by the layout; and the reading of field values as
+// numbers and dates, strict enough that a value that is not exactly one stays text.
+#pragma once
+
+#include "layouts/tabelas.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+enum class TipoColuna : unsigned char { Texto, Numero, Data };
+
+struct ColunaPlanilha {
+    std::string nome; // header text (UTF-8); empty: the column's number
+    TipoColuna tipo = TipoColuna::Texto;
+    int decimais = 0; // digits after the comma a number column shows; -1: as written
+};
+
+// Where the names and kinds of a record's columns come from (a layout).
+class DescricaoColunas {
+public:
+    virtual ~DescricaoColunas() = default;
+    // Column `campo` of the record `codigo`: the grid column of that number (1 = the first
+    // field shown, "REG" in a SPED file). nullopt when the layout does not describe it: the
+    // column is then numbered and its cells are text.
+    virtual std::optional<ColunaPlanilha> Coluna(std::string_view codigo, int campo) const = 0;
+};
+
+// The kind of a layout field from the guide's name, type ("C", "N") and decimals ("02"; "-" for
+// none; empty when the layout does not say):
+//  - names "DT_…" are dates;
+//  - type "N" fields with decimals are numbers with those decimals; counts ("QTD…", "QT_…") are
+//    numbers without decimals; where the decimals are not known, values ("VL_…", "ALIQ…") and
+//    counts are numbers shown as written;
+//  - everything else is text, so that codes keep their leading zeros and all their digits
+//    (CNPJ, access keys, CFOP, NUM_DOC, COD_…) although the guide types many of them "N".
+ColunaPlanilha ColunaDoCampo(std::string_view nome, std::string_view tipo,
+                             std::string_view decimais);
+
+// A field value as a number: "-"? digits "," digits, without leading zeros, at most 15
+// significant digits (so the double holds it exactly). False for anything else.
+bool LeNumeroCampo(std::string_view texto, double& valor);
+
+// A field value as a date DDMMAAAA that exists in the calendar (years 1900 to 9999).
+struct DataCampo {
+    int ano = 0;
+    int mes = 0;
+    int dia = 0;
+};
+bool LeDataCampo(std::string_view texto, DataCampo& data);
+
+// The columns as the layout tables describe them (names from SPED_CMP_C, kinds from the
+// types in SPED_CMP_T where the layout gives them). Used for a layout without versions.
+class ColunasDasTabelas : public DescricaoColunas {
+public:
+    explicit ColunasDasTabelas(const TabelasLayout& tabelas) : tabelas_(tabelas) {}
+    std::optional<ColunaPlanilha> Coluna(std::string_view codigo, int campo) const override;
+
+private:
+    const TabelasLayout& tabelas_;
+};
+
+} // namespace tabulon

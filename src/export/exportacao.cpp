@@ -1,0 +1,198 @@
+#include "export/exportacao.h"
+
+#include "base/arquivos.h"
+#include "base/codificacao.h"
+#include "plataforma/sistema.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace tabulon {
+
+namespace {
+
+std::string ComArquivos(const std::string& motivo, const std::vector<std::string>& arquivos,
+                        bool interrompida) {
+    if (arquivos.empty()) {
+        return motivo + " Nenhum arquivo foi criado.";
+    }
+    std::string texto = motivo + (interrompida ? " Arquivos criados antes da interrupção:\r\n\r\n"
+                                               : " Arquivos criados antes da falha:\r\n\r\n");
+    for (const auto& nome : arquivos) {
+        texto += nome + "\r\n";
+    }
+    return texto;
+}
+
+} // namespace
+
+const char* const kSemLinhasParaExportar = "Não há linhas para exportar nos registros escolhidos.";
+
+ErroExportacao::ErroExportacao(const std::string& motivo_, std::vector<std::string> arquivos_,
+                               bool interrompida_)
+    : ErroArquivo(ComArquivos(motivo_, arquivos_, interrompida_)), motivo(motivo_),
+      arquivos(std::move(arquivos_)), interrompida(interrompida_) {}
+
+std::string CodigoParaExportacao(std::string_view legenda) {
+    const auto p = legenda.find(" [");
+    return p == std::string_view::npos ? std::string() : std::string(legenda.substr(0, p));
+}
+
+std::string NomeExportacaoRegistro(std::string_view codigo, std::string_view extensao) {
+    // The code comes from the data file: it must not steer the file elsewhere.
+    std::string nome = ParaExibicao(codigo);
+    for (char& c : nome) {
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) {
+            c = '_';
+        }
+    }
+    return "orvane_export_registro_" + nome + std::string(extensao);
+}
+
+std::string NomeExportacaoUnica(const std::tm& quando, std::string_view extensao) {
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "orvane_export_registros_%04d%02d%02d_%02d%02d",
+                  quando.tm_year + 1900, quando.tm_mon + 1, quando.tm_mday, quando.tm_hour,
+                  quando.tm_min);
+    return texto + std::string(extensao);
+}
+
+std::string NomeLivre(const std::string& pasta, const std::string& nome,
+                      std::set<std::string>& usados) {
+    const auto ponto = nome.rfind('.');
+    const std::string base = ponto == std::string::npos ? nome : nome.substr(0, ponto);
+    const std::string extensao = ponto == std::string::npos ? std::string() : nome.substr(ponto);
+    const auto tomado = [&](const std::string& candidato) {
+        // A name the system refuses is left to fail, with its reason, when written.
+        std::error_code erro;
+        const auto estado = std::filesystem::symlink_status(pasta + candidato, erro);
+        return usados.count(candidato) > 0 ||
+               (!erro && estado.type() != std::filesystem::file_type::not_found);
+    };
+    std::string candidato = nome;
+    for (int n = 2; tomado(candidato); ++n) {
+        candidato = base + "_" + std::to_string(n) + extensao;
+    }
+    usados.insert(candidato);
+    return candidato;
+}
+
+void PreparaPastaExportacao(const std::string& pasta) {
+    namespace fs = std::filesystem;
+    std::error_code erro;
+    const fs::path caminho(pasta);
+    if (fs::is_directory(caminho, erro)) {
+        return;
+    }
+    fs::create_directories(caminho, erro);
+    if (!erro && !fs::is_directory(caminho, erro)) {
+        erro = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (erro) {
+        const std::string motivo =
+            erro == std::errc::not_a_directory || erro == std::errc::file_exists
+                ? "há um arquivo com esse nome no caminho"
+                : DescreveErroSistema(erro.value());
+        throw ErroArquivo("Não foi possível criar a pasta \"" + pasta + "\": " + motivo + ".");
+    }
+}
+
+void PercorreLinhasDeDados(const StringGrid& grade,
+                           const std::function<bool(const LinhaExportada&)>& visita) {
+    const auto colunas = static_cast<std::size_t>(std::max(0, grade.ColCount() - 1));
+    std::vector<std::string_view> campos;
+    std::vector<std::string> celulas;
+    std::string numero;
+    LinhaExportada linha;
+    linha.campos = &campos;
+    for (int row = 1; row < grade.RowCount(); ++row) {
+        linha.row = row;
+        if (grade.CamposArquivo(row, campos)) {
+            if (campos.empty() || EmBranco(campos[0])) {
+                return;
+            }
+            if (campos.size() > colunas) {
+                campos.resize(colunas);
+            }
+            const std::string_view bytes = grade.LinhaArquivo(row);
+            linha.utf8 = EhAscii(bytes) || EhUtf8Valido(bytes);
+            linha.numeroArquivo = grade.NumeroLinhaArquivo(row);
+            numero = grade.Cells(0, row);
+        } else {
+            if (grade.ColCount() < 2 || EmBranco(grade.Cells(1, row))) {
+                return;
+            }
+            celulas.clear();
+            for (std::size_t c = 1; c <= colunas; ++c) {
+                celulas.push_back(grade.Cells(static_cast<int>(c), row));
+            }
+            while (!celulas.empty() && celulas.back().empty()) {
+                celulas.pop_back();
+            }
+            campos.assign(celulas.begin(), celulas.end());
+            linha.utf8 = true;
+            for (const auto& c : celulas) {
+                linha.utf8 = linha.utf8 && EhUtf8Valido(c);
+            }
+            numero = grade.Cells(0, row);
+            std::string_view n = numero;
+            if (n.starts_with('[') && n.ends_with(']')) {
+                n = n.substr(1, n.size() - 2);
+            }
+            long long valor = 0;
+            linha.numeroArquivo = LeInteiro(n, valor) && valor > 0 && valor <= 0xFFFFFFFFLL
+                                      ? static_cast<std::uint32_t>(valor)
+                                      : 0;
+        }
+        linha.numero = numero;
+        if (!visita(linha)) {
+            return;
+        }
+    }
+}
+
+std::size_t ContaLinhasDeDados(const StringGrid& grade) {
+    std::size_t n = 0;
+    std::string_view campo;
+    for (int row = 1; row < grade.RowCount(); ++row) {
+        const bool blank = grade.EhLinhaArquivo(row)
+                               ? !grade.CampoArquivo(1, row, campo) || EmBranco(campo)
+                               : grade.ColCount() < 2 || EmBranco(grade.Cells(1, row));
+        if (blank) {
+            break;
+        }
+        ++n;
+    }
+    return n;
+}
+
+std::size_t ContaLinhasDeDados(const std::vector<AbaParaExportar>& abas) {
+    std::size_t n = 0;
+    for (const auto& aba : abas) {
+        n += ContaLinhasDeDados(*aba.grade);
+    }
+    return n;
+}
+
+std::string MensagemFimExportacao(const ResultadoExportacao& r, const std::string& pasta,
+                                  bool unicoArquivo) {
+    if (unicoArquivo) {
+        return "Fim da exportação. Foi criado o arquivo \"" + r.caminhoUnico + "\".";
+    }
+    std::string texto =
+        "Fim da exportação. Foram criados na pasta \"" + pasta + "\" os arquivos:\r\n\r\n";
+    for (const auto& nome : r.arquivos) {
+        texto += nome + "\r\n";
+    }
+    return texto;
+}
+
+void ContadorProgresso::Pergunta() {
+    if (!observador_.Progresso(feitas_, total_)) {
+        throw ErroExportacao("Exportação interrompida pelo usuário.", feitos_, true);
+    }
+}
+
+} // namespace tabulon
