@@ -4,11 +4,10 @@
 
 #include "base/erros.h"
 #include "cli/comando.h"
+#include "plataforma/sistema.h"
 #include "registros/estado.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -157,6 +156,9 @@ int ExecutaComandos(const std::vector<std::string>& argumentos, Terminal& termin
     app.set_help_flag("-h,--help", "mostra esta ajuda");
     app.set_help_all_flag("--help-all", "mostra a ajuda de todos os comandos");
     app.allow_extras();
+    // File names may start with "/" on Windows too: no "/option" spelling (the commands take
+    // this setting from here).
+    app.allow_windows_style_options(false);
     app.footer(kRodape);
     bool versao = false;
     app.add_flag("-v,--version", versao, "mostra a versão do programa");
@@ -230,14 +232,13 @@ std::vector<ComandoRegistrado> ComandosRegistrados() {
 bool VerificaEntradas(const std::vector<std::string>& arquivos, std::ostream& erros) {
     bool todos = true;
     for (const std::string& arquivo : arquivos) {
-        std::error_code erro;
-        const auto estado = std::filesystem::status(arquivo, erro);
+        InfoArquivo info;
         std::string motivo;
-        if (erro) {
-            motivo = DescreveErroSistema(erro.value());
-        } else if (estado.type() == std::filesystem::file_type::directory) {
-            motivo = DescreveErroSistema(EISDIR);
-        } else if (estado.type() != std::filesystem::file_type::regular) {
+        if (const int codigo = InfoDoCaminho(arquivo, info)) {
+            motivo = DescreveErroSistema(codigo);
+        } else if (info.pasta) {
+            motivo = DescreveErroSistema(kErroEhPasta);
+        } else if (!info.regular) {
             motivo = "não é um arquivo comum";
         }
         if (!motivo.empty()) {

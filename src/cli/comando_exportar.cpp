@@ -6,6 +6,7 @@
 #include "cli/opcoes_leitura.h"
 #include "export/csv.h"
 #include "layouts/cargadados.h"
+#include "plataforma/relogio.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
 #include "registros/estado.h"
@@ -80,8 +81,7 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     std::filesystem::create_directories(opcoes.pasta, erroPasta);
     const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
     const std::time_t agora = std::time(nullptr);
-    std::tm quando{};
-    localtime_r(&agora, &quando);
+    const std::tm quando = HoraLocal(agora);
     const ResultadoExportacao resultado = ExportaXLS(exportar, destino, opcoes.unico, quando);
     for (const auto& nome : resultado.arquivos) {
         terminal.saida << destino << nome << "\n";
