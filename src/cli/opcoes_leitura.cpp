@@ -4,6 +4,7 @@
 #include "base/texto.h"
 #include "cli/comando.h"
 #include "layouts/arquivos_layout.h"
+#include "layouts/instalacao.h"
 
 #include <algorithm>
 #include <ostream>
@@ -72,7 +73,7 @@ void AdicionaOpcaoLayout(CLI::App& comando, std::string& chave) {
 }
 
 void CarregaLayoutLocal(TabelasLayout& tabelas, const std::string& chave, std::ostream& erros) {
-    const std::string pasta = DiretorioDoPrograma();
+    const std::string pasta = PastaDosLayoutsDoPrograma();
     const ListaTextos locais = ListaLayoutsLocais(pasta);
     if (std::find(locais.begin(), locais.end(), chave) == locais.end()) {
         throw ErroUso("O layout \"" + chave + "\" não está na pasta do programa (" + pasta + ").");
