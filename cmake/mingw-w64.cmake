@@ -17,6 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# GCC 12 warns falsely on std::string concatenation (-Wrestrict, GCC bug 105329).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 
 find_program(TABULON_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TABULON_WINE)
@@ -25,3 +27,6 @@ endif()
 
 # No Qt for Windows on this machine: the core, the command-line tool and the core tests.
 set(TABULON_JANELAS OFF CACHE BOOL "" FORCE)
+
+# Header-only libraries of the build machine that serve Windows as they are.
+set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cli11-windows CACHE PATH "" FORCE)

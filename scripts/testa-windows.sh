@@ -36,8 +36,21 @@ mkdir -p "$DADOS/linux" "$DADOS/windows"
 # Every tenth C170 line dropped: the totals are wrong and the adjustment has work to do.
 mawk '!(/^\|C170\|/ && ++n % 10 == 0)' "$DADOS/original.txt" >"$DADOS/linux/sped.txt"
 cp "$DADOS/linux/sped.txt" "$DADOS/windows/sped.txt"
-"$LINUX/tabulon-cli" ajustar --sped --sugeridas "$DADOS/linux/sped.txt" >/dev/null
-"$WINE" "$WIN/tabulon-cli.exe" ajustar --sped --sugeridas "$DADOS/windows/sped.txt" >/dev/null
+# The three suggested rules (SPED totals): by name when the tool offers them, else as a file.
+if "$LINUX/tabulon-cli" ajustar --help 2>&1 | grep -q -- --sugeridas; then
+    REGRAS="--sugeridas"
+else
+    cat >"$DADOS/totais.aud" <<'FIM'
+0;0;-1;-1;-1;0;1;-1;-1;-1;?990;9990;;;;1;-1;-1;-1;;9;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;;
+0;1;1;-1;-1;0;1;1;-1;-1;9900;9990;9999;;;1;1;-1;-1;;7;-1;-1;-1;-1;2;;;;;2;-1;-1;-1;-1;0;0;0;0;2;;
+0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;;
+FIM
+    REGRAS="-r $DADOS/totais.aud"
+fi
+# shellcheck disable=SC2086
+"$LINUX/tabulon-cli" ajustar --sped $REGRAS "$DADOS/linux/sped.txt" >/dev/null
+# shellcheck disable=SC2086
+"$WINE" "$WIN/tabulon-cli.exe" ajustar --sped $REGRAS "$DADOS/windows/sped.txt" >/dev/null
 cmp "$DADOS/linux/acertado_sped.txt" "$DADOS/windows/acertado_sped.txt"
 if cmp -s "$DADOS/linux/sped.txt" "$DADOS/linux/acertado_sped.txt"; then
     echo "o ajuste não mudou nada: a comparação não provaria nada" >&2

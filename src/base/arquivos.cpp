@@ -68,13 +68,24 @@ std::string DiretorioDoPrograma() {
     return caminho.empty() ? std::string("./") : PastaDe(caminho);
 }
 
+namespace {
+
+// The characters that end a folder name in a path: Windows takes both slashes.
+#ifdef _WIN32
+constexpr const char* kSeparadores = "/\\";
+#else
+constexpr const char* kSeparadores = "/";
+#endif
+
+} // namespace
+
 std::string PastaDe(const std::string& caminho) {
-    const auto p = caminho.find_last_of('/');
+    const auto p = caminho.find_last_of(kSeparadores);
     return p == std::string::npos ? std::string() : caminho.substr(0, p + 1);
 }
 
 std::string NomeDe(const std::string& caminho) {
-    const auto p = caminho.find_last_of('/');
+    const auto p = caminho.find_last_of(kSeparadores);
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 

@@ -187,6 +187,9 @@ int ExecutaComandos(const std::vector<std::string>& argumentos, Terminal& termin
     app.set_help_flag("-h,--help", "mostra esta ajuda");
     app.set_help_all_flag("--help-all", "mostra a ajuda de todos os comandos");
     app.allow_extras();
+    // File names may start with "/" on Windows too: no "/option" spelling (the commands take
+    // this setting from here).
+    app.allow_windows_style_options(false);
     app.footer(kRodape);
     bool versao = false;
     app.add_flag("-v,--version", versao, "mostra a versão do programa");

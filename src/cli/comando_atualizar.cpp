@@ -2,6 +2,7 @@
 // window's log lines.
 #include "base/arquivos.h"
 #include "cli/comando.h"
+#include "layouts/instalacao.h"
 #include "layouts/publicador.h"
 #include "layouts/servidor.h"
 #include "plataforma/pasta_dados.h"
@@ -22,7 +23,7 @@ std::string Hora() {
 // Fetches the layout list and every listed layout's files into the user's data folder, each
 // log line "hh:mm:ss" + text on the output. Exit 1 when any file was not updated.
 int Atualizar(Terminal& terminal) {
-    const PastasLayout pastas(PastaDadosDoUsuario("Tabulon"), DiretorioDoPrograma());
+    const PastasLayout pastas(PastaDadosDoUsuario("Tabulon"), PastaDosLayoutsDoPrograma());
     auto registra = [&terminal](const std::string& texto) {
         terminal.saida << Hora() << texto << "\n" << std::flush;
     };

@@ -8,6 +8,7 @@
 #include "export/csv.h"
 #include "export/xlsx.h"
 #include "layouts/cargadados.h"
+#include "plataforma/relogio.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
 #include "registros/estado.h"
@@ -97,8 +98,7 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     PreparaPastaExportacao(opcoes.pasta);
     const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
     const std::time_t agora = std::time(nullptr);
-    std::tm quando{};
-    localtime_r(&agora, &quando);
+    const std::tm quando = HoraLocal(agora);
     ColunasDasTabelas colunas(estado->tabelas);
     OpcoesPlanilha planilha;
     if (config.comLayout) {

@@ -4,6 +4,7 @@
 #include "base/texto.h"
 #include "cli/comando.h"
 #include "layouts/arquivos_layout.h"
+#include "layouts/instalacao.h"
 #include "plataforma/pasta_dados.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ void AdicionaOpcaoLayout(CLI::App& comando, std::string& chave) {
 
 void CarregaLayoutLocal(TabelasLayout& tabelas, const std::string& chave, std::ostream& erros) {
     // The downloads in the user's data folder first, then the shipped set.
-    const PastasLayout pasta(PastaDadosDoUsuario("Tabulon"), DiretorioDoPrograma());
+    const PastasLayout pasta(PastaDadosDoUsuario("Tabulon"), PastaDosLayoutsDoPrograma());
     const ListaTextos locais = ListaLayoutsLocais(pasta);
     if (std::find(locais.begin(), locais.end(), chave) == locais.end()) {
         throw ErroUso("O layout \"" + chave + "\" não está na pasta de dados (" + pasta.dados +

@@ -1,0 +1,12 @@
+// The local time on POSIX systems.
+#include "plataforma/relogio.h"
+
+namespace tabulon {
+
+std::tm HoraLocal(std::time_t instante) {
+    std::tm partes{};
+    ::localtime_r(&instante, &partes);
+    return partes;
+}
+
+} // namespace tabulon
