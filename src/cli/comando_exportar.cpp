@@ -8,6 +8,7 @@
 #include "export/csv.h"
 #include "export/xlsx.h"
 #include "layouts/cargadados.h"
+#include "layouts/leiautes_sped.h"
 #include "plataforma/relogio.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
@@ -67,13 +68,20 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     config.delimitador = leitura.delimitador;
     config.colunaRegistros = leitura.coluna;
     config.inicioCampos = leitura.ignora ? 1 : 0;
-    config.comLayout = !opcoes.layout.empty();
+    // --sped without --layout uses the SPED Fiscal layout: the built-in table of every layout
+    // version titles a SPED Fiscal file with its own version's fields.
+    config.comLayout = !opcoes.layout.empty() || opcoes.leitura.sped;
+    config.leiauteSpedFiscal =
+        opcoes.layout.empty() ? opcoes.leitura.sped : ChaveSpedFiscal(opcoes.layout);
     ObservadorCarga observador;
     ReiniciaVisao(*abas, *estado);
     const ResultadoCarga r = CarregaRegistros(*abas, *estado, config, observador);
     if (r.fim != FimCarga::Concluida) {
         terminal.erros << r.mensagem << " Nada foi exportado.\n";
         return kFalha;
+    }
+    if (!r.avisoSped.empty()) {
+        terminal.erros << opcoes.arquivo << ": " << r.avisoSped << "\n";
     }
 
     std::vector<AbaParaExportar> exportar;

@@ -1,0 +1,97 @@
+#include "base/arquivos.h"
+#include "cli/cli.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace tabulon::cli {
+namespace {
+
+const std::string kPasta = std::string(TABULON_DADOS_TESTE) + "/sped/";
+
+// "exportar --sped" titles the columns with the fields of the file's own layout version, and
+// leaves out what follows the 9999 line.
+class CliExportarSped : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta = std::filesystem::temp_directory_path() /
+                ("tabulon_cli_sped_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta);
+    }
+    void TearDown() override { std::filesystem::remove_all(pasta); }
+
+    // Exports `registro` of the fixture `arquivo`; returns its CSV, "" on failure.
+    std::string Exporta(const std::string& arquivo, const std::string& registro,
+                        std::vector<std::string> extras = {}) {
+        std::vector<std::string> argumentos = {"exportar", "--sped", "--registros",
+                                               registro,   "-o",     pasta.string()};
+        argumentos.insert(argumentos.end(), extras.begin(), extras.end());
+        argumentos.push_back(kPasta + arquivo);
+        std::ostringstream saida;
+        std::ostringstream erros;
+        codigo = Executa(argumentos, saida, erros);
+        mensagens = erros.str();
+        return codigo == kSucesso
+                   ? LeArquivo((pasta / ("orvane_export_registro_" + registro + ".csv")).string())
+                   : std::string();
+    }
+
+    std::filesystem::path pasta;
+    int codigo = -1;
+    std::string mensagens;
+};
+
+// The heading line of an exported block: "#Reg.;" and the header of every column.
+std::string Cabecalho(const std::string& csv) {
+    const auto inicio = csv.find("#Reg.");
+    return inicio == std::string::npos ? "" : csv.substr(inicio, csv.find("\r\n", inicio) - inicio);
+}
+
+TEST_F(CliExportarSped, CabecalhoComOsCamposDaVersao) {
+    struct Caso {
+        const char* arquivo;
+        const char* registro;
+        const char* inicio;  // the heading line starts so
+        const char* seguido; // and holds this
+        const char* ausente; // but not this
+    };
+    const Caso casos[] = {
+        {"fiscal_v020.txt", "0200", "#Reg.;[1] REG;[2] COD_ITEM;[3] DESCR_ITEM;",
+         ";[12] ALIQ_ICMS;[13] CEST;;", "[14]"},
+        {"fiscal_v002.txt", "0200", "#Reg.;[1] REG;[2] COD_ITEM;", ";[12] ALIQ_ICMS;;", "CEST"},
+        {"fiscal_v017.txt", "C170", "#Reg.;[1] REG;[2] NUM_ITEM;", ";[38] VL_ABAT_NT;;", "[39]"},
+        {"fiscal_v002.txt", "C170", "#Reg.;[1] REG;[2] NUM_ITEM;", ";[37] COD_CTA;;", "[38]"},
+        {"contribuicoes.txt", "0100", "#Reg.;1;2;3;4;", ";499", "["},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.arquivo) + " " + c.registro);
+        const std::string cabecalho = Cabecalho(Exporta(c.arquivo, c.registro));
+        EXPECT_EQ(codigo, kSucesso) << mensagens;
+        EXPECT_TRUE(cabecalho.starts_with(c.inicio)) << cabecalho.substr(0, 80);
+        EXPECT_NE(cabecalho.find(c.seguido), std::string::npos);
+        EXPECT_EQ(cabecalho.find(c.ausente), std::string::npos);
+    }
+    // Another layout asked for by name titles the columns as it holds them.
+    EXPECT_EQ(Cabecalho(Exporta("fiscal_v020.txt", "0200", {"--layout", "nao_existe"})), "");
+    EXPECT_EQ(codigo, kUsoIncorreto);
+}
+
+TEST_F(CliExportarSped, ArquivoAssinadoExportaOsDados) {
+    for (const char* arquivo : {"fiscal_assinado.txt", "fiscal_fim_branco.txt"}) {
+        SCOPED_TRACE(arquivo);
+        const std::string csv = Exporta(arquivo, "9999");
+        ASSERT_EQ(codigo, kSucesso) << mensagens;
+        EXPECT_EQ(csv, "Registro: 9999\r\n" + Cabecalho(csv) + "\r\n31;9999;31" +
+                           std::string(497, ';') + "\r\n");
+        EXPECT_TRUE(Cabecalho(csv).starts_with("#Reg.;[1] REG;[2] QTD_LIN;;"));
+        // Said once, on the error output.
+        EXPECT_EQ(mensagens.find("após o registro 9999"), mensagens.rfind("após o registro 9999"));
+        EXPECT_NE(mensagens.find("após o registro 9999"), std::string::npos) << mensagens;
+    }
+    EXPECT_NE(mensagens.find("3 bytes"), std::string::npos) << mensagens;
+}
+
+} // namespace
+} // namespace tabulon::cli
