@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
     std::printf("  verificar .................. %s (%zu linhas, %s)\n",
                 bench::Segundos(verificacao).c_str(), verificado.linhas,
                 ResumoVerificacao(verificado).c_str());
-    std::printf("  leitura do núcleo .......... %s  -> verificar = %.2f x leitura (meta: até 3 x)\n",
-                bench::Segundos(leitura).c_str(), verificacao / leitura);
+    std::printf(
+        "  leitura do núcleo .......... %s  -> verificar = %.2f x leitura (meta: até 3 x)\n",
+        bench::Segundos(leitura).c_str(), verificacao / leitura);
     std::printf("  corrigir ................... %s (%s)\n", bench::Segundos(correcao).c_str(),
                 ResumoCorrecao(corrigido).c_str());
     std::printf("  cp ......................... %s  -> corrigir = %.2f x cp (meta: até 4 x)\n",

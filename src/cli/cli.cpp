@@ -4,6 +4,7 @@
 
 #include "base/erros.h"
 #include "cli/comando.h"
+#include "plataforma/sistema.h"
 #include "registros/estado.h"
 
 #include <algorithm>
