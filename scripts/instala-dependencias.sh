@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing Tabulon need.
 # Only what is missing is installed, so running it again costs a second.
+# Usage: scripts/instala-dependencias.sh [MORE_PACKAGES...]
 set -eu
 
 PACOTES="
@@ -21,7 +22,10 @@ clang-format
 xvfb
 xauth
 mawk
+help2man
 "
+# Packages named on the command line join the list (e.g. those of the Windows cross build).
+PACOTES="$PACOTES $*"
 
 faltando=""
 for p in $PACOTES; do

@@ -64,7 +64,10 @@ IdentificacaoSped IdentificaSped(std::string_view primeiraLinha) {
         return id;
     }
     if (!SoDigitos(campo2)) {
-        id.tipo = TipoSped::Outro;
+        const bool letras =
+            campo2.size() >= 3 && campo2[0] == 'L' &&
+            std::all_of(campo2.begin(), campo2.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        id.tipo = letras ? TipoSped::Outro : TipoSped::Desconhecido;
         return id;
     }
     id.codVer = Numero(campo2);
@@ -75,7 +78,7 @@ IdentificacaoSped IdentificaSped(std::string_view primeiraLinha) {
     } else if (Data(Campo(primeiraLinha, 6))) {
         id.tipo = TipoSped::Contribuicoes;
     } else {
-        id.tipo = TipoSped::Outro;
+        id.tipo = TipoSped::Desconhecido;
     }
     return id;
 }
@@ -96,6 +99,7 @@ std::string_view NomeDoTipoSped(TipoSped tipo) {
     case TipoSped::Outro:
         return "SPED de outro tipo";
     case TipoSped::NaoSped:
+    case TipoSped::Desconhecido:
         break;
     }
     return {};

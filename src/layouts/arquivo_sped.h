@@ -14,7 +14,8 @@ enum class TipoSped {
     Fiscal,        // EFD ICMS/IPI
     Contribuicoes, // EFD Contribuições
     Ecd,           // ECD (bookkeeping)
-    Outro,         // a 0000 line of some other SPED file
+    Outro,         // another SPED file (ECF, ...): letters such as "LECF" in field 2
+    Desconhecido,  // a 0000 line that tells none of these
 };
 
 struct IdentificacaoSped {
@@ -26,12 +27,14 @@ struct IdentificacaoSped {
 
 // Identifies a file from its first line (with or without its line end): a SPED file starts
 // with "|0000|". EFD ICMS/IPI has the start date of the period (8 digits) in field 4 of 0000,
-// EFD Contribuições in field 6; ECD has "LECD" in field 2; anything else is another SPED file.
+// EFD Contribuições in field 6 (both have a numeric COD_VER in field 2); ECD has "LECD" in
+// field 2; upper-case letters starting with "L" there name another SPED file.
 IdentificacaoSped IdentificaSped(std::string_view primeiraLinha);
 // The same from a file's bytes (only its first line is read).
 IdentificacaoSped IdentificaArquivoSped(std::string_view arquivo);
 
-// "EFD ICMS/IPI", "EFD Contribuições", "ECD", "SPED de outro tipo"; empty for NaoSped.
+// "EFD ICMS/IPI", "EFD Contribuições", "ECD", "SPED de outro tipo"; empty for NaoSped and
+// Desconhecido.
 std::string_view NomeDoTipoSped(TipoSped tipo);
 
 // Where the data of a SPED file end: the offset just after the line end of its last line that

@@ -1,5 +1,7 @@
 #include "layouts/leiautes_sped.h"
 
+#include "base/texto.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -94,6 +96,10 @@ const HierarquiaSped* HierarquiaDoRegistro(std::string_view codigo) {
         std::lower_bound(std::begin(kHierarquia), fim, codigo,
                          [](const HierarquiaSped& a, std::string_view b) { return a.codigo < b; });
     return h != fim && h->codigo == codigo ? h : nullptr;
+}
+
+bool ChaveSpedFiscal(std::string_view chave) {
+    return MaiusculasAscii(Apara(chave)) == "SPED_FISCAL";
 }
 
 std::string NomeDaVersaoSped(int versao) {

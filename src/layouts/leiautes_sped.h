@@ -94,6 +94,10 @@ struct HierarquiaSped {
 // nullptr for a code that no version has.
 const HierarquiaSped* HierarquiaDoRegistro(std::string_view codigo);
 
+// True for the key of the SPED Fiscal layout files, "sped_fiscal" (blanks around it and ASCII
+// letter case ignored).
+bool ChaveSpedFiscal(std::string_view chave);
+
 // "017" for 17.
 std::string NomeDaVersaoSped(int versao);
 
