@@ -81,7 +81,8 @@ ArquivoDados::~ArquivoDados() {
     Libera();
 }
 
-std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho) {
+std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho,
+                                                     const ProgressoLeitura& progresso) {
     Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         FalhaLeitura(caminho, errno);
@@ -116,7 +117,11 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho)
             std::swap(arquivo->capacidade_, maior.capacidade_);
             std::swap(arquivo->mapeado_, maior.mapeado_);
         }
-        const ssize_t n = ::read(fd.get(), arquivo->dados_ + lidos, arquivo->capacidade_ - lidos);
+        // Slices of 16 MB when someone watches the progress, so that it hears often enough.
+        const std::size_t fatia =
+            progresso ? std::min<std::size_t>(arquivo->capacidade_ - lidos, std::size_t{16} << 20)
+                      : arquivo->capacidade_ - lidos;
+        const ssize_t n = ::read(fd.get(), arquivo->dados_ + lidos, fatia);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -127,6 +132,9 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho)
             break;
         }
         lidos += static_cast<std::size_t>(n);
+        if (progresso && !progresso(lidos, static_cast<std::size_t>(info.st_size))) {
+            return nullptr;
+        }
     }
     arquivo->tamanho_ = lidos;
     return arquivo;

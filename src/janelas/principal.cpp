@@ -1,5 +1,6 @@
 #include "janelas/principal.h"
 
+#include "janelas/grade_acoes.h"
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
@@ -114,6 +115,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosRegistros();
     LigaEventosAcoes();
     LigaEventosJanelas();
+    acoesGrade_ = new AcoesGrade(*this);
     qApp->installEventFilter(this);
 }
 
@@ -562,7 +564,8 @@ void TformPrincipal::closeEvent(QCloseEvent* evento) {
 }
 
 void TformPrincipal::FormKeyPress(int tecla) {
-    if (tecla == 27) {
+    // ESC stops a load that runs; with nothing running it does nothing.
+    if (tecla == 27 && estado.EM_EXECUCAO) {
         estado.PARAR = true;
     }
 }

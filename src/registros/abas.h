@@ -19,6 +19,8 @@ struct AbaRegistro {
     // whenever a layout header is written, so that the window sizes the columns again.
     int registroLayout = 0;
     std::uint32_t geracaoCabecalho = 0;
+    // Data columns (from 1) that the lines of the tab fill, the widest line's count.
+    int colunasUsadas = 0;
 };
 
 class AbasRegistro {
