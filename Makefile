@@ -4,7 +4,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench clean format
+# Windows cross build (mingw-w64) and its tests under wine64.
+BUILD_WINDOWS ?= build-windows
+PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix googletest wine64
+
+.PHONY: all deps build run test bench clean format package windows windows-test
 
 all: build
 
@@ -24,8 +28,21 @@ test: build
 bench: build
 	./bench/executa.sh $(BUILD)
 
+package: build
+	./scripts/instala-dependencias.sh dpkg-dev file
+	cmake --build $(BUILD) --target package
+
+windows:
+	./scripts/instala-dependencias.sh $(PACOTES_WINDOWS)
+	cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+
+windows-test: windows build
+	./scripts/testa-windows.sh $(BUILD_WINDOWS) $(BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD_WINDOWS)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h') $$(git ls-files -o --exclude-standard 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')

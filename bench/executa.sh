@@ -15,3 +15,5 @@ echo
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_janela" "$ARQUIVO"
 echo
 "$BUILD/bench/bench_ajuste" "$ARQUIVO" bench
+echo
+"$BUILD/bench/bench_verificacao" "$ARQUIVO"

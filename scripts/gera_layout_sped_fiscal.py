@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
-"""Generates the SPED Fiscal layout from src/layouts/dados/sped_fiscal_guia.tsv:
-
-- src/layouts/cargadados_tabela.inc: the built-in layout, one record with its fields together;
-- publicacao/tabulon/...: the layout list and the two layout files, as the publisher's server
-  serves them (Windows-1252, CR LF), which the build also places next to the program.
+"""Generates the built-in SPED Fiscal layout from src/layouts/dados/sped_fiscal_guia.tsv:
+src/layouts/cargadados_tabela.inc, one record with its fields together. (The shipped layout
+files and the layouts of every version come from scripts/gera_leiautes_sped.py.)
 
 Run it from the repository root after changing the data file; commit what it writes.
 """
@@ -14,8 +12,6 @@ import sys
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DADOS = os.path.join(RAIZ, "src", "layouts", "dados", "sped_fiscal_guia.tsv")
 TABELA = os.path.join(RAIZ, "src", "layouts", "cargadados_tabela.inc")
-PUBLICACAO = os.path.join(RAIZ, "publicacao", "tabulon")
-CHAVE = "sped_fiscal"
 
 
 def le_dados():
@@ -66,41 +62,12 @@ def gera_tabela(registros):
         f.write("\n".join(linhas) + "\n")
 
 
-def grava_cp1252(caminho, linhas):
-    os.makedirs(os.path.dirname(caminho), exist_ok=True)
-    with open(caminho, "wb") as f:
-        f.write("".join(l + "\r\n" for l in linhas).encode("cp1252"))
-
-
-def gera_arquivos_layout(registros):
-    for r in registros:
-        if ";" in r["codigo"] + r["descricao"]:
-            sys.exit(f"';' no registro {r['codigo']}")
-        for c in r["campos"]:
-            if ";" in c["name"] + c["description"] + c["type"] + c["size"]:
-                sys.exit(f"';' no campo {r['codigo']} {c['pos']}")
-    grava_cp1252(os.path.join(PUBLICACAO, "arquivos_texto", "layouts_disponiveis.txt"),
-                 [f"{CHAVE};|;1;1;1"])
-    pasta = os.path.join(PUBLICACAO, "downloads", "layouts")
-    grava_cp1252(os.path.join(pasta, f"orvane_layout_-_{CHAVE}_registros.csv"),
-                 [f"{r['codigo']};{r['descricao']}" for r in registros])
-    campos = []
-    for r in registros:
-        for c in r["campos"]:
-            tipo = c["type"] or "C"
-            tamanho = c["size"] or "-"
-            campos.append(f"{r['codigo']};{int(c['pos']):02d};{c['name']};{c['description']};"
-                          f"{tipo};{tamanho}")
-    grava_cp1252(os.path.join(pasta, f"orvane_layout_-_{CHAVE}_campos.csv"), campos)
-
-
 def main():
     registros = le_dados()
     total = sum(len(r["campos"]) for r in registros)
     if len(registros) != 158 or total != 1306:
         sys.exit(f"esperados 158 registros e 1306 campos; lidos {len(registros)} e {total}")
     gera_tabela(registros)
-    gera_arquivos_layout(registros)
     print(f"{len(registros)} registros, {total} campos")
 
 

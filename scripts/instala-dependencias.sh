@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing Tabulon need.
 # Only what is missing is installed, so running it again costs a second.
+# Usage: scripts/instala-dependencias.sh [MORE_PACKAGES...]
 set -eu
 
 PACOTES="
@@ -15,11 +16,16 @@ libgtest-dev
 libgmock-dev
 libcurl4-openssl-dev
 libcpp-httplib-dev
+libcli11-dev
+help2man
 clang-format
 xvfb
 xauth
 mawk
+help2man
 "
+# Packages named on the command line join the list (e.g. those of the Windows cross build).
+PACOTES="$PACOTES $*"
 
 faltando=""
 for p in $PACOTES; do

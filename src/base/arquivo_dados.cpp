@@ -2,36 +2,30 @@
 
 #include "base/erros.h"
 
+#include "plataforma/sistema.h"
+
 #include <algorithm>
-#include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tabulon {
 
 namespace {
 
-class Descritor {
+class DescritorAberto {
 public:
-    explicit Descritor(int fd) : fd_(fd) {}
-    ~Descritor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int get() const { return fd_; }
+    DescritorAberto() = default;
+    ~DescritorAberto() { Fecha(fd_); }
+    DescritorAberto(const DescritorAberto&) = delete;
+    DescritorAberto& operator=(const DescritorAberto&) = delete;
+    tabulon::Descritor& ref() { return fd_; }
+    tabulon::Descritor get() const { return fd_; }
 
 private:
-    int fd_;
+    tabulon::Descritor fd_ = kSemDescritor;
 };
 
 [[noreturn]] void FalhaLeitura(const std::string& caminho, int codigo) {
@@ -41,38 +35,18 @@ private:
 
 } // namespace
 
-constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
-
 void ArquivoDados::Reserva(std::size_t capacidade) {
-    if (capacidade >= kPaginaGrande) {
-        const std::size_t tamanho = (capacidade + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
-        void* p =
-            ::mmap(nullptr, tamanho, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-            ::madvise(p, tamanho, MADV_HUGEPAGE);
-            dados_ = static_cast<char*>(p);
-            capacidade_ = tamanho;
-            mapeado_ = true;
-            return;
-        }
-    }
-    dados_ = new (std::nothrow) char[capacidade];
-    if (dados_ == nullptr) {
+    std::size_t reservado = 0;
+    void* p = ReservaMemoriaGrande(capacidade, reservado);
+    if (p == nullptr) {
         throw std::bad_alloc();
     }
-    capacidade_ = capacidade;
-    mapeado_ = false;
+    dados_ = static_cast<char*>(p);
+    capacidade_ = reservado;
 }
 
 void ArquivoDados::Libera() noexcept {
-    if (dados_ == nullptr) {
-        return;
-    }
-    if (mapeado_) {
-        ::munmap(dados_, capacidade_);
-    } else {
-        delete[] dados_;
-    }
+    LiberaMemoriaGrande(dados_, capacidade_);
     dados_ = nullptr;
     capacidade_ = 0;
 }
@@ -83,23 +57,23 @@ ArquivoDados::~ArquivoDados() {
 
 std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho,
                                                      const ProgressoLeitura& progresso) {
-    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        FalhaLeitura(caminho, errno);
+    DescritorAberto fd;
+    if (const int codigo = AbreLeitura(caminho, fd.ref())) {
+        FalhaLeitura(caminho, codigo);
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        FalhaLeitura(caminho, errno);
+    InfoArquivo info;
+    if (const int codigo = InfoDe(fd.get(), info)) {
+        FalhaLeitura(caminho, codigo);
     }
-    if (S_ISDIR(info.st_mode)) {
-        FalhaLeitura(caminho, EISDIR);
+    if (info.tamanho >= std::uint64_t{SIZE_MAX} / 2) {
+        FalhaLeitura(caminho, kErroSemMemoria);
     }
     auto arquivo = std::shared_ptr<ArquivoDados>(new ArquivoDados());
     arquivo->nome_ = caminho;
     try {
-        arquivo->Reserva(static_cast<std::size_t>(info.st_size) + 1);
+        arquivo->Reserva(static_cast<std::size_t>(info.tamanho) + 1);
     } catch (const std::bad_alloc&) {
-        FalhaLeitura(caminho, ENOMEM);
+        FalhaLeitura(caminho, kErroSemMemoria);
     }
     // The size may change while we read (a file still being written): read until EOF, growing
     // the buffer when needed, and keep what was actually read.
@@ -110,29 +84,25 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho,
             try {
                 maior.Reserva(arquivo->capacidade_ * 2);
             } catch (const std::bad_alloc&) {
-                FalhaLeitura(caminho, ENOMEM);
+                FalhaLeitura(caminho, kErroSemMemoria);
             }
             std::memcpy(maior.dados_, arquivo->dados_, lidos);
             std::swap(arquivo->dados_, maior.dados_);
             std::swap(arquivo->capacidade_, maior.capacidade_);
-            std::swap(arquivo->mapeado_, maior.mapeado_);
         }
         // Slices of 16 MB when someone watches the progress, so that it hears often enough.
         const std::size_t fatia =
             progresso ? std::min<std::size_t>(arquivo->capacidade_ - lidos, std::size_t{16} << 20)
                       : arquivo->capacidade_ - lidos;
-        const ssize_t n = ::read(fd.get(), arquivo->dados_ + lidos, fatia);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            FalhaLeitura(caminho, errno);
+        std::size_t n = 0;
+        if (const int codigo = tabulon::Le(fd.get(), arquivo->dados_ + lidos, fatia, n)) {
+            FalhaLeitura(caminho, codigo);
         }
         if (n == 0) {
             break;
         }
-        lidos += static_cast<std::size_t>(n);
-        if (progresso && !progresso(lidos, static_cast<std::size_t>(info.st_size))) {
+        lidos += n;
+        if (progresso && !progresso(lidos, static_cast<std::size_t>(info.tamanho))) {
             return nullptr;
         }
     }
@@ -202,23 +172,13 @@ bool LeitorLinhas::Proxima(std::string_view& linha, std::size_t& inicio) noexcep
 
 LeitorEmBlocos::LeitorEmBlocos(const std::string& caminho, std::size_t tamanhoBloco)
     : caminho_(caminho), buffer_(new char[tamanhoBloco]), capacidade_(tamanhoBloco) {
-    fd_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        FalhaLeitura(caminho, errno);
-    }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int codigo = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd_);
-        fd_ = -1;
+    if (const int codigo = AbreLeitura(caminho, fd_)) {
         FalhaLeitura(caminho, codigo);
     }
 }
 
 LeitorEmBlocos::~LeitorEmBlocos() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    Fecha(fd_);
 }
 
 bool LeitorEmBlocos::Proximo(std::string_view& bloco) {
@@ -228,15 +188,12 @@ bool LeitorEmBlocos::Proximo(std::string_view& bloco) {
     inicio_ = 0;
     for (;;) {
         if (!fimDoArquivo_ && fim_ < capacidade_) {
-            const ssize_t n = ::read(fd_, buffer_.get() + fim_, capacidade_ - fim_);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                FalhaLeitura(caminho_, errno);
+            std::size_t n = 0;
+            if (const int codigo = Le(fd_, buffer_.get() + fim_, capacidade_ - fim_, n)) {
+                FalhaLeitura(caminho_, codigo);
             }
             fimDoArquivo_ = n == 0;
-            fim_ += static_cast<std::size_t>(n);
+            fim_ += n;
         }
         if (fimDoArquivo_) {
             if (fim_ == 0) {
@@ -249,11 +206,13 @@ bool LeitorEmBlocos::Proximo(std::string_view& bloco) {
         // Up to the last LF; without one, up to the last CR that is not the last byte read (a
         // CR at the very end may be the first half of a CR LF).
         std::size_t corte = 0;
-        if (const void* lf = ::memrchr(buffer_.get(), '\n', fim_)) {
-            corte = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.get()) + 1;
+        const std::string_view lido(buffer_.get(), fim_);
+        if (const auto lf = lido.rfind('\n'); lf != std::string_view::npos) {
+            corte = lf + 1;
         } else if (fim_ > 1) {
-            if (const void* cr = ::memrchr(buffer_.get(), '\r', fim_ - 1)) {
-                corte = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.get()) + 1;
+            if (const auto cr = lido.substr(0, fim_ - 1).rfind('\r');
+                cr != std::string_view::npos) {
+                corte = cr + 1;
             }
         }
         if (corte > 0) {

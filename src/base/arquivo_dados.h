@@ -5,6 +5,8 @@
 // one read and keeps every later access safe.
 #pragma once
 
+#include "plataforma/sistema.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -43,7 +45,6 @@ private:
 
     char* dados_ = nullptr;
     std::size_t capacidade_ = 0;
-    bool mapeado_ = false;
     std::size_t tamanho_ = 0;
     std::string nome_;
 };
@@ -82,7 +83,7 @@ public:
 
 private:
     std::string caminho_;
-    int fd_ = -1;
+    Descritor fd_ = kSemDescritor;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacidade_;
     std::size_t inicio_ = 0; // what the last block did not take starts here

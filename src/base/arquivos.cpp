@@ -2,13 +2,11 @@
 
 #include "base/erros.h"
 
+#include "plataforma/sistema.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tabulon {
 
@@ -19,43 +17,38 @@ constexpr std::size_t kTamanhoBuffer = 1 << 20;
 } // namespace
 
 std::optional<std::string> LeArquivoSeExistir(const std::string& caminho) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
+    Descritor fd = kSemDescritor;
+    if (AbreLeitura(caminho, fd) != 0) {
         return std::nullopt;
     }
     std::string conteudo;
-    conteudo.reserve(static_cast<std::size_t>(info.st_size));
+    InfoArquivo info;
+    if (InfoDe(fd, info) == 0) {
+        conteudo.reserve(static_cast<std::size_t>(info.tamanho));
+    }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::close(fd);
+        std::size_t n = 0;
+        if (Le(fd, buffer, sizeof buffer, n) != 0) {
+            Fecha(fd);
             return std::nullopt;
         }
         if (n == 0) {
             break;
         }
-        conteudo.append(buffer, static_cast<std::size_t>(n));
+        conteudo.append(buffer, n);
     }
-    ::close(fd);
+    Fecha(fd);
     return conteudo;
 }
 
 std::string LeArquivo(const std::string& caminho) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Descritor fd = kSemDescritor;
+    if (const int codigo = AbreLeitura(caminho, fd)) {
         throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(errno) + ".");
+                          "\": " + DescreveErroSistema(codigo) + ".");
     }
-    ::close(fd);
+    Fecha(fd);
     auto conteudo = LeArquivoSeExistir(caminho);
     if (!conteudo) {
         throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho + "\".");
@@ -64,17 +57,13 @@ std::string LeArquivo(const std::string& caminho) {
 }
 
 bool ArquivoExiste(const std::string& caminho) {
-    struct stat info {};
-    return ::stat(caminho.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    InfoArquivo info;
+    return InfoDoCaminho(caminho, info) == 0 && !info.pasta;
 }
 
 std::string DiretorioDoPrograma() {
-    char caminho[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", caminho, sizeof caminho - 1);
-    if (n <= 0) {
-        return "./";
-    }
-    return PastaDe(std::string(caminho, static_cast<std::size_t>(n)));
+    const std::string caminho = CaminhoDoPrograma();
+    return caminho.empty() ? std::string("./") : PastaDe(caminho);
 }
 
 std::string PastaDe(const std::string& caminho) {
@@ -95,36 +84,31 @@ GravadorAtomico::GravadorAtomico(std::string destino) : destino_(std::move(desti
         char sufixo[16];
         std::snprintf(sufixo, sizeof sufixo, "%08x", aleatorio());
         temporario_ = pasta + "." + nome + "." + sufixo + ".tmp";
-        fd_ = ::open(temporario_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) {
-            const int codigo = errno;
+        const int codigo = CriaExclusivo(temporario_, fd_);
+        if (codigo != 0 && codigo != kErroArquivoJaExiste) {
             temporario_.clear();
             Falha(codigo);
         }
     }
-    if (fd_ < 0) {
+    if (fd_ == kSemDescritor) {
         temporario_.clear();
-        Falha(EEXIST);
+        Falha(kErroArquivoJaExiste);
     }
     buffer_.reserve(kTamanhoBuffer);
 }
 
 GravadorAtomico::~GravadorAtomico() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    Fecha(fd_);
     if (!concluido_ && !temporario_.empty()) {
-        ::unlink(temporario_.c_str());
+        RemoveArquivo(temporario_);
     }
 }
 
 void GravadorAtomico::Falha(int codigo) {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    Fecha(fd_);
+    fd_ = kSemDescritor;
     if (!temporario_.empty()) {
-        ::unlink(temporario_.c_str());
+        RemoveArquivo(temporario_);
         temporario_.clear();
     }
     throw ErroArquivo("Não foi possível gravar o arquivo \"" + destino_ +
@@ -132,17 +116,8 @@ void GravadorAtomico::Falha(int codigo) {
 }
 
 void GravadorAtomico::EscreveDireto(std::string_view bytes) {
-    // In pieces: one huge write() is much slower than the same bytes in writes of a megabyte.
-    while (!bytes.empty()) {
-        const std::size_t pedaco = std::min(bytes.size(), kTamanhoBuffer);
-        const ssize_t n = ::write(fd_, bytes.data(), pedaco);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Falha(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (const int codigo = EscreveTudo(fd_, bytes.data(), bytes.size())) {
+        Falha(codigo);
     }
 }
 
@@ -152,8 +127,8 @@ void GravadorAtomico::Esvazia() {
 }
 
 void GravadorAtomico::Escreve(std::string_view bytes) {
-    if (fd_ < 0) {
-        Falha(EBADF);
+    if (fd_ == kSemDescritor) {
+        Falha(kErroDescritorInvalido);
     }
     if (buffer_.size() + bytes.size() > kTamanhoBuffer) {
         Esvazia();
@@ -165,60 +140,42 @@ void GravadorAtomico::Escreve(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
-void GravadorAtomico::CopiaDe(int origem, std::uint64_t inicio, std::uint64_t tamanho) {
-    if (fd_ < 0) {
-        Falha(EBADF);
+void GravadorAtomico::CopiaDe(Descritor origem, std::uint64_t inicio, std::uint64_t tamanho) {
+    if (fd_ == kSemDescritor) {
+        Falha(kErroDescritorInvalido);
     }
     Esvazia();
-    auto posicao = static_cast<off_t>(inicio);
-    bool noNucleo = true;
-    char pedaco[1 << 16];
+    std::uint64_t posicao = inicio;
     while (tamanho > 0) {
-        ssize_t n;
-        if (noNucleo) {
-            n = ::copy_file_range(
-                origem, &posicao, fd_, nullptr,
-                static_cast<std::size_t>(std::min<std::uint64_t>(tamanho, 1u << 30)), 0);
-            if (n < 0 &&
-                (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-                noNucleo = false; // this pair of files cannot: copy through memory
-                continue;
-            }
-        } else {
-            n = ::pread(origem, pedaco,
-                        static_cast<std::size_t>(std::min<std::uint64_t>(tamanho, sizeof pedaco)),
-                        posicao);
-            if (n > 0) {
-                EscreveDireto(std::string_view(pedaco, static_cast<std::size_t>(n)));
-                posicao += n;
-            }
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Falha(errno);
+        std::size_t n = 0;
+        if (const int codigo = CopiaTrecho(origem, posicao, fd_, tamanho, n)) {
+            Falha(codigo);
         }
         if (n == 0) {
             throw ErroArquivo("O arquivo de origem mudou enquanto era copiado para \"" + destino_ +
                               "\".");
         }
-        tamanho -= static_cast<std::uint64_t>(n);
+        tamanho -= n;
     }
 }
 
 void GravadorAtomico::Conclui() {
-    if (fd_ < 0) {
-        Falha(EBADF);
+    if (fd_ == kSemDescritor) {
+        Falha(kErroDescritorInvalido);
     }
     Esvazia();
-    if (::close(fd_) != 0) {
-        fd_ = -1;
-        Falha(errno);
+    // On the disk before the rename: a power cut must not leave an empty file in place of a
+    // good one.
+    if (const int codigo = SincronizaDisco(fd_)) {
+        Falha(codigo);
     }
-    fd_ = -1;
-    if (::rename(temporario_.c_str(), destino_.c_str()) != 0) {
-        Falha(errno);
+    const Descritor fd = fd_;
+    fd_ = kSemDescritor;
+    if (const int codigo = Fecha(fd)) {
+        Falha(codigo);
+    }
+    if (const int codigo = SubstituiArquivo(temporario_, destino_)) {
+        Falha(codigo);
     }
     concluido_ = true;
 }

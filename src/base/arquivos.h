@@ -3,6 +3,8 @@
 // everything has been written.
 #pragma once
 
+#include "plataforma/sistema.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +32,7 @@ public:
     void Escreve(std::string_view bytes);
     // Copies `tamanho` bytes of the open file `origem` from offset `inicio`, inside the kernel
     // where it can. A short source throws ErroArquivo.
-    void CopiaDe(int origem, std::uint64_t inicio, std::uint64_t tamanho);
+    void CopiaDe(Descritor origem, std::uint64_t inicio, std::uint64_t tamanho);
     void Conclui();
     const std::string& Destino() const { return destino_; }
 
@@ -41,7 +43,7 @@ private:
 
     std::string destino_;
     std::string temporario_;
-    int fd_ = -1;
+    Descritor fd_ = kSemDescritor;
     std::string buffer_;
     bool concluido_ = false;
 };

@@ -1,5 +1,5 @@
 // Text encodings: data files are bytes, screens and tables are UTF-8, and layout files, CSV
-// exports and Brazilian spreadsheets speak Windows-1252. Conversions go through iconv.
+// exports and Brazilian spreadsheets speak Windows-1252. The platform layer converts.
 #pragma once
 
 #include <string>

@@ -29,7 +29,4 @@ public:
     using Erro::Erro;
 };
 
-// Describes errno for a message ("Permissão negada", ...), in Portuguese where we know it.
-std::string DescreveErroSistema(int codigo);
-
 } // namespace tabulon

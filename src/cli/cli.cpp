@@ -1,406 +1,269 @@
+// The command-line tool's dispatcher: reads the arguments with CLI11, runs the chosen command
+// and turns every outcome into an exit code (see comando.h for how a command joins the tool).
 #include "cli/cli.h"
 
-#include "base/arquivos.h"
-#include "export/csv.h"
-#include "layouts/arquivos_layout.h"
-#include "layouts/cargadados.h"
-#include "layouts/documentacao.h"
-#include "registros/abas.h"
-#include "registros/carga.h"
+#include "base/erros.h"
+#include "cli/comando.h"
+#include "plataforma/sistema.h"
 #include "registros/estado.h"
-#include "rules/regras.h"
-#include "runner/lote.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
-#include <set>
-#include <unistd.h>
 
 namespace tabulon::cli {
 
 namespace {
 
-void Ajuda(std::ostream& saida) {
-    saida
-        << PRG_VERSAO << " - visualização e ajuste de arquivos delimitados (SPED)\n"
-        << "\n"
-        << "Uso: tabulon-cli COMANDO [ARGUMENTOS]\n"
-        << "\n"
-        << "Comandos:\n"
-        << "  ajustar -r REGRAS.aud -d DELIM [-c N] [-i] ARQUIVO...\n"
-        << "                         aplica as ações do arquivo de ajustes a cada arquivo e grava\n"
-        << "                         uma cópia ajustada (\"acertado_\" + nome) ao lado dele;\n"
-        << "                         -c N é a coluna com os registros (0 = nenhuma), -i ignora a\n"
-        << "                         coluna 1; --sped equivale a -d \"|\" -c 1 -i\n"
-        << "  traduzir ARQUIVO.aud   mostra a frase de cada ação do arquivo de ajustes\n"
-        << "  --version              mostra a versão do programa\n"
-        << "  --help                 mostra esta ajuda\n";
+std::vector<ComandoRegistrado>& Registro() {
+    static std::vector<ComandoRegistrado> comandos;
+    return comandos;
 }
 
-void UsoIncorreto(std::ostream& erros, const std::string& texto) {
-    erros << texto << " Use \"tabulon-cli --help\" para ver os comandos.\n";
-}
+const char* const kRodape =
+    "Códigos de saída: 0 sucesso; 1 quando um arquivo falha (ausente, ilegível, que não\n"
+    "é um arquivo comum, ou que não pôde ser ajustado ou gravado); 2 para argumentos\n"
+    "errados; 130 ou 143 quando interrompido (Ctrl+C ou sinal de término), sem deixar\n"
+    "arquivos temporários.\n"
+    "Use \"tabulon-cli COMANDO --help\" para ver as opções de um comando.";
 
-// Prints the sentence of every rule of a rule file; blank lines are skipped, and a line that is
-// not a rule is told on stderr with its number.
-int Traduzir(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
-    if (argumentos.size() != 2) {
-        UsoIncorreto(erros, "Uso: tabulon-cli traduzir ARQUIVO.aud.");
-        return kUsoIncorreto;
-    }
-    std::string conteudo;
-    try {
-        conteudo = LeArquivo(argumentos[1]);
-    } catch (const Erro& e) {
-        erros << e.what() << "\n";
-        return kFalha;
-    }
-    Vocabularios vocabularios;
-    PreencheVocabularios(vocabularios);
-    int codigo = kSucesso;
-    const ListaTextos linhas = LinhasArquivoRegras(conteudo);
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        if (EmBranco(linhas[i])) {
-            continue;
+// Breaks `texto` into lines of at most `largura` characters at blanks.
+std::string Quebra(const std::string& texto, std::size_t largura) {
+    std::string resultado;
+    std::size_t linha = 0;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t fim = std::min(texto.find(' ', i), texto.size());
+        const std::size_t palavra = fim - i;
+        if (linha > 0 && linha + 1 + palavra > largura) {
+            resultado += '\n';
+            linha = 0;
+        } else if (linha > 0) {
+            resultado += ' ';
+            ++linha;
         }
-        try {
-            saida << Traduz(vocabularios, linhas[i]) << "\n";
-        } catch (const ErroRegra& e) {
-            erros << argumentos[1] << ", linha " << i + 1 << ": não é uma ação. " << e.what()
-                  << "\n";
-            codigo = kFalha;
-        }
+        resultado.append(texto, i, palavra);
+        linha += palavra;
+        i = fim + 1;
     }
-    return codigo;
+    return resultado;
 }
 
-// The arguments of a subcommand: options with a value, options alone, and the rest.
-struct Argumentos {
-    std::map<std::string, std::string> valores;
-    std::set<std::string> marcas;
-    std::vector<std::string> livres;
+constexpr std::size_t kColunaDescricao = 30;
+constexpr std::size_t kLarguraAjuda = 80;
+
+// The help texts of CLI11 in Portuguese, the meanings of the options wrapped to fit 80 columns.
+class FormatadorPortugues : public CLI::Formatter {
+public:
+    FormatadorPortugues() {
+        label("Usage", "Uso");
+        label("OPTIONS", "OPÇÕES");
+        label("SUBCOMMAND", "COMANDO");
+        label("SUBCOMMANDS", "COMANDOS");
+        label("Positionals", "Argumentos");
+        label("REQUIRED", "(obrigatório)");
+        label("TEXT", "TEXTO");
+        column_width(kColunaDescricao);
+    }
+    std::string make_option_desc(const CLI::Option* opcao) const override {
+        return Quebra(CLI::Formatter::make_option_desc(opcao), kLarguraAjuda - kColunaDescricao);
+    }
 };
 
-// Reads the arguments after the subcommand. Tells why and returns nullopt for an unknown option
-// or an option without its value.
-std::optional<Argumentos> LeArgumentos(const std::vector<std::string>& argumentos,
-                                       const std::set<std::string>& comValor,
-                                       const std::set<std::string>& sozinhas, std::ostream& erros) {
-    Argumentos lidos;
-    for (std::size_t i = 1; i < argumentos.size(); ++i) {
-        const std::string& a = argumentos[i];
-        if (comValor.count(a) > 0) {
-            if (i + 1 >= argumentos.size()) {
-                UsoIncorreto(erros, "Falta o valor de " + a + ".");
-                return std::nullopt;
-            }
-            lidos.valores[a] = argumentos[++i];
-        } else if (sozinhas.count(a) > 0) {
-            lidos.marcas.insert(a);
-        } else if (!a.empty() && a[0] == '-') {
-            UsoIncorreto(erros, "Opção desconhecida: \"" + a + "\".");
-            return std::nullopt;
-        } else {
-            lidos.livres.push_back(a);
-        }
-    }
-    return lidos;
-}
-
-// The reading settings of the main window, as options: -d DELIM, -c N (the item of "Contém os
-// Registros", 0 = "Nenhum"), -i ("Ignora coluna 1"); --sped is -d "|" -c 1 -i.
-struct Leitura {
-    char delimitador = '|';
-    int coluna = 0;
-    bool ignora = false;
-};
-
-std::optional<Leitura> LeituraDosArgumentos(const Argumentos& a, std::ostream& erros) {
-    Leitura leitura;
-    std::string delimitador;
-    const bool sped = a.marcas.count("--sped") > 0;
-    if (sped) {
-        delimitador.assign(1, '|');
-        leitura.coluna = 1;
-        leitura.ignora = true;
-    }
-    if (const auto d = a.valores.find("-d"); d != a.valores.end()) {
-        delimitador = d->second;
-    }
-    if (const auto c = a.valores.find("-c"); c != a.valores.end()) {
-        long long coluna = 0;
-        if (!LeInteiro(c->second, coluna) || coluna < 0 || coluna > 500) {
-            UsoIncorreto(erros, "A coluna dos registros (-c) deve ser um número de 0 a 500.");
-            return std::nullopt;
-        }
-        leitura.coluna = static_cast<int>(coluna);
-    }
-    leitura.ignora = leitura.ignora || a.marcas.count("-i") > 0;
-    if (delimitador.size() != 1 || EmBranco(delimitador)) {
-        UsoIncorreto(erros, "Informe o delimitador (-d) com um caractere, ou use --sped.");
+// What comes after "prefixo" in `texto`, or nullopt.
+std::optional<std::string> Apos(const std::string& texto, const std::string& prefixo) {
+    if (texto.rfind(prefixo, 0) != 0) {
         return std::nullopt;
     }
-    leitura.delimitador = delimitador[0];
-    return leitura;
+    return texto.substr(prefixo.size());
 }
 
-// A progress bar on stderr, redrawn on the run's clock.
-class BarraDeProgresso : public ObservadorLote {
-public:
-    BarraDeProgresso(std::ostream& erros, std::string nome, bool ativa)
-        : erros_(erros), nome_(std::move(nome)), ativa_(ativa) {}
-    ~BarraDeProgresso() override {
-        if (ativa_ && desenhou_) {
-            erros_ << "\r" << std::string(72, ' ') << "\r" << std::flush;
+// The option or argument named in a CLI11 message "NOME: ..." (or "NOME is required").
+std::string NomeNaMensagem(const std::string& texto, const std::string& fim) {
+    const std::size_t p = texto.find(fim);
+    return p == std::string::npos ? std::string() : texto.substr(0, p);
+}
+
+// "a opção --x" / "o argumento X", after `preposicao` ("", "de", "em") joined to the article.
+std::string DescreveNome(const std::string& nome, const std::string& preposicao) {
+    const bool opcao = nome.rfind('-', 0) == 0;
+    std::string artigo = opcao ? "a" : "o";
+    if (preposicao == "de") {
+        artigo = "d" + artigo;
+    } else if (preposicao == "em") {
+        artigo = "n" + artigo;
+    }
+    return artigo + (opcao ? " opção " : " argumento ") + nome;
+}
+
+// One Portuguese line for an argument error found by CLI11.
+std::string MotivoEmPortugues(const CLI::ParseError& e) {
+    const std::string texto = e.what();
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+        const std::string nome = NomeNaMensagem(texto, " is required");
+        if (!nome.empty()) {
+            return "Falta " + DescreveNome(nome, "") + ".";
         }
     }
-    void Progresso(const ProgressoLote& p) override {
-        if (!ativa_ || p.total == 0) {
-            return;
-        }
-        const int largura = 30;
-        const auto cheio = static_cast<int>(largura * p.linha / p.total);
-        erros_ << "\r[" << std::string(static_cast<std::size_t>(cheio), '#')
-               << std::string(static_cast<std::size_t>(largura - cheio), ' ') << "] "
-               << 100 * p.linha / p.total << "% " << nome_.substr(0, 30) << std::flush;
-        desenhou_ = true;
-    }
-
-private:
-    std::ostream& erros_;
-    std::string nome_;
-    bool ativa_;
-    bool desenhou_ = false;
-};
-
-// Runs the rules of a rule file over data files, as "Processar" does.
-int Ajustar(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
-    const auto lidos = LeArgumentos(argumentos, {"-r", "-d", "-c"}, {"-i", "--sped"}, erros);
-    if (!lidos) {
-        return kUsoIncorreto;
-    }
-    const auto regrasArquivo = lidos->valores.find("-r");
-    const std::vector<std::string>& arquivos = lidos->livres;
-    if (regrasArquivo == lidos->valores.end() || arquivos.empty()) {
-        UsoIncorreto(erros, "Uso: tabulon-cli ajustar -r REGRAS.aud -d DELIM [-c N] [-i] "
-                            "ARQUIVO...");
-        return kUsoIncorreto;
-    }
-    const auto leitura = LeituraDosArgumentos(*lidos, erros);
-    if (!leitura) {
-        return kUsoIncorreto;
-    }
-
-    std::vector<RegraCompilada> regras;
-    try {
-        ListaTextos linhas;
-        for (const std::string& l : LinhasArquivoRegras(LeArquivo(regrasArquivo->second))) {
-            if (!EmBranco(l)) {
-                linhas.push_back(l);
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+        std::string nome = NomeNaMensagem(texto, ": ");
+        if (const auto resto = Apos(texto, "Expected exactly "); resto && nome.empty()) {
+            const std::size_t a = resto->find(" arguments to ");
+            const std::size_t b = resto->rfind(", got ");
+            if (a != std::string::npos && b != std::string::npos && b > a) {
+                nome = resto->substr(a + 14, b - a - 14);
             }
         }
-        regras = CompilaRegras(linhas);
-    } catch (const Erro& e) {
-        erros << e.what() << "\n";
-        return kUsoIncorreto;
-    }
-    if (regras.empty()) {
-        erros << "O arquivo de ajustes \"" << regrasArquivo->second << "\" não tem nenhuma ação.\n";
-        return kUsoIncorreto;
-    }
-
-    ConfiguracaoLote config;
-    config.delimitador = leitura->delimitador;
-    config.colunaRegistro = ColunaRegistro(leitura->coluna, leitura->ignora);
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    for (const std::string& arquivo : arquivos) {
-        try {
-            BarraDeProgresso barra(erros, NomeDe(arquivo), terminal);
-            const ResultadoLote r = ProcessaArquivo(arquivo, regras, config, barra);
-            saida << arquivo << ": " << r.linhas << " linhas, " << r.acertos
-                  << " linhas acertadas -> " << r.saida << "\n";
-        } catch (const Erro& e) {
-            erros << e.what() << "\n";
-            return kFalha;
+        if (!nome.empty()) {
+            return "Falta o valor " + DescreveNome(nome, "de") + ".";
         }
     }
-    return kSucesso;
+    if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
+        // Our checks give the reason in Portuguese: "NOME: motivo".
+        const std::string nome = NomeNaMensagem(texto, ": ");
+        if (!nome.empty()) {
+            return "Valor inválido " + DescreveNome(nome, "em") + ": " +
+                   texto.substr(nome.size() + 2) + ".";
+        }
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+        if (const auto resto = Apos(texto, "Could not convert: ")) {
+            return "Valor inválido: " + *resto + ".";
+        }
+    }
+    return "Argumentos inválidos (" + texto + ").";
 }
 
-// Loads the layout `chave` of the program's folder into the tables; the text of a failure goes
-// to `erros`. Returns the exit code (kSucesso when it loaded).
-int CarregaLayoutLocal(TabelasLayout& tabelas, const std::string& chave, std::ostream& erros) {
-    const std::string pasta = DiretorioDoPrograma();
-    const ListaTextos locais = ListaLayoutsLocais(pasta);
-    if (std::find(locais.begin(), locais.end(), chave) == locais.end()) {
-        UsoIncorreto(erros,
-                     "O layout \"" + chave + "\" não está na pasta do programa (" + pasta + ").");
+// The arguments CLI11 did not recognise, of the tool and of the chosen command.
+std::vector<std::string> Desconhecidos(const CLI::App& app) {
+    return app.remaining(true);
+}
+
+void UsoIncorreto(std::ostream& erros, const std::string& motivo, const std::string& comando) {
+    erros << motivo << " Use \"tabulon-cli" << (comando.empty() ? "" : " " + comando)
+          << " --help\" para ver " << (comando.empty() ? "os comandos" : "as opções") << ".\n";
+}
+
+int ExecutaComandos(const std::vector<std::string>& argumentos, Terminal& terminal) {
+    CLI::App app(std::string(PRG_VERSAO) +
+                     " - visualização e ajuste de arquivos delimitados, como os do SPED Fiscal",
+                 "tabulon-cli");
+    app.formatter(std::make_shared<FormatadorPortugues>());
+    app.option_defaults()->group("Opções");
+    app.set_help_flag("-h,--help", "mostra esta ajuda");
+    app.set_help_all_flag("--help-all", "mostra a ajuda de todos os comandos");
+    app.allow_extras();
+    app.footer(kRodape);
+    bool versao = false;
+    app.add_flag("-v,--version", versao, "mostra a versão do programa");
+
+    std::map<const CLI::App*, ExecucaoComando> execucoes;
+    for (const ComandoRegistrado& c : ComandosRegistrados()) {
+        CLI::App* sub = app.add_subcommand(c.nome, c.descricao);
+        sub->group("Comandos");
+        sub->footer("");
+        sub->set_help_flag("-h,--help", "mostra esta ajuda"); // again, in the group "Opções"
+        sub->set_help_all_flag();
+        execucoes[sub] = c.monta(*sub);
+    }
+
+    std::vector<std::string> invertidos(argumentos.rbegin(), argumentos.rend());
+    const auto chosen = [&]() -> std::string {
+        const auto s = app.get_subcommands();
+        return s.empty() ? std::string() : s.front()->get_name();
+    };
+    try {
+        app.parse(invertidos);
+    } catch (const CLI::CallForAllHelp&) {
+        terminal.saida << app.help("", CLI::AppFormatMode::All);
+        return kSucesso;
+    } catch (const CLI::CallForHelp&) {
+        terminal.saida << app.help();
+        return kSucesso;
+    } catch (const CLI::ParseError& e) {
+        UsoIncorreto(terminal.erros, MotivoEmPortugues(e), chosen());
+        return kUsoIncorreto;
+    }
+    const std::string comando = chosen();
+    if (const auto extras = Desconhecidos(app); !extras.empty()) {
+        UsoIncorreto(terminal.erros, "Argumento desconhecido: \"" + extras.front() + "\".",
+                     comando);
+        return kUsoIncorreto;
+    }
+    if (versao) {
+        if (!comando.empty()) {
+            UsoIncorreto(terminal.erros, "\"--version\" não aceita outros argumentos.", "");
+            return kUsoIncorreto;
+        }
+        terminal.saida << PRG_VERSAO << "\n";
+        return kSucesso;
+    }
+    if (comando.empty()) {
+        UsoIncorreto(terminal.erros, "Nenhum comando informado.", "");
         return kUsoIncorreto;
     }
     try {
-        for (const auto& aviso : CarregaLayoutDaChave(tabelas, pasta, chave).avisos) {
-            erros << aviso << "\n";
-        }
-    } catch (const Erro& e) {
-        erros << e.what() << "\n";
-        return kFalha;
-    }
-    return kSucesso;
-}
-
-// Loads a data file into record tabs as the window does and writes them as CSV, as the export
-// dialog does.
-int Exportar(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
-    const auto lidos = LeArgumentos(argumentos, {"-d", "-c", "-o", "--registros", "--layout"},
-                                    {"-i", "--sped", "--unico"}, erros);
-    if (!lidos) {
+        return execucoes.at(app.get_subcommands().front())(terminal);
+    } catch (const ErroUso& e) {
+        UsoIncorreto(terminal.erros, e.what(), comando);
         return kUsoIncorreto;
     }
-    const auto pastaOpcao = lidos->valores.find("-o");
-    if (lidos->livres.size() != 1 || pastaOpcao == lidos->valores.end()) {
-        UsoIncorreto(erros, "Uso: tabulon-cli exportar -d DELIM [-c N] [-i] [--registros "
-                            "C100,C170] [--unico] -o PASTA ARQUIVO");
-        return kUsoIncorreto;
-    }
-    const auto leitura = LeituraDosArgumentos(*lidos, erros);
-    if (!leitura) {
-        return kUsoIncorreto;
-    }
-    const std::string& arquivo = lidos->livres[0];
-    const std::string& pasta = pastaOpcao->second;
-    const bool unico = lidos->marcas.count("--unico") > 0;
-    const auto layout = lidos->valores.find("--layout");
-    const std::string chaveLayout = layout == lidos->valores.end() ? std::string() : layout->second;
-    const auto registrosOpcao = lidos->valores.find("--registros");
-    const ListaTextos registros = registrosOpcao == lidos->valores.end()
-                                      ? ListaTextos{}
-                                      : Explode(registrosOpcao->second, ",");
-
-    auto estado = std::make_unique<EstadoPrograma>();
-    CarregaLayout(estado->tabelas);
-    if (!chaveLayout.empty()) {
-        if (const int codigo = CarregaLayoutLocal(estado->tabelas, chaveLayout, erros);
-            codigo != kSucesso) {
-            return codigo;
-        }
-    }
-    auto abas = std::make_unique<AbasRegistro>();
-    abas->PreparaGrades();
-    ConfiguracaoCarga config;
-    config.arquivo = arquivo;
-    config.delimitador = leitura->delimitador;
-    config.colunaRegistros = leitura->coluna;
-    config.inicioCampos = leitura->ignora ? 1 : 0;
-    config.comLayout = !chaveLayout.empty();
-    try {
-        ObservadorCarga observador;
-        ReiniciaVisao(*abas, *estado);
-        const ResultadoCarga r = CarregaRegistros(*abas, *estado, config, observador);
-        if (r.fim != FimCarga::Concluida) {
-            erros << r.mensagem << " Nada foi exportado.\n";
-            return kFalha;
-        }
-
-        std::vector<AbaParaExportar> exportar;
-        for (int i = 0; i < NUM_ABAS && abas->Aba(i).visivel; ++i) {
-            const std::string& legenda = abas->Aba(i).legenda;
-            if (registros.empty() || std::find(registros.begin(), registros.end(),
-                                               CodigoParaExportacao(legenda)) != registros.end()) {
-                exportar.push_back({&abas->Grade(i), legenda});
-            }
-        }
-        for (const std::string& codigo : registros) {
-            const bool achou = std::any_of(exportar.begin(), exportar.end(), [&](const auto& a) {
-                return CodigoParaExportacao(a.legenda) == codigo;
-            });
-            if (!achou) {
-                erros << "O registro \"" << codigo << "\" não está no arquivo \"" << arquivo
-                      << "\". Nada foi exportado.\n";
-                return kFalha;
-            }
-        }
-
-        std::error_code erroPasta;
-        std::filesystem::create_directories(pasta, erroPasta);
-        const std::string destino = pasta.ends_with('/') ? pasta : pasta + "/";
-        const std::time_t agora = std::time(nullptr);
-        std::tm quando{};
-        localtime_r(&agora, &quando);
-        const ResultadoExportacao resultado = ExportaXLS(exportar, destino, unico, quando);
-        for (const auto& nome : resultado.arquivos) {
-            saida << destino << nome << "\n";
-        }
-    } catch (const Erro& e) {
-        erros << e.what() << "\n";
-        return kFalha;
-    }
-    return kSucesso;
-}
-
-// Prints the documentation page of a local layout, or of the built-in one.
-int Layout(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
-    if (argumentos.size() > 2) {
-        UsoIncorreto(erros, "Uso: tabulon-cli layout [CHAVE]");
-        return kUsoIncorreto;
-    }
-    auto tabelas = std::make_unique<TabelasLayout>();
-    if (argumentos.size() == 2) {
-        if (const int codigo = CarregaLayoutLocal(*tabelas, argumentos[1], erros);
-            codigo != kSucesso) {
-            return codigo;
-        }
-    } else {
-        CarregaLayout(*tabelas);
-    }
-    for (const std::string& linha : PaginaDocumentacao(*tabelas)) {
-        saida << linha << "\n";
-    }
-    return kSucesso;
 }
 
 } // namespace
 
-int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
-    if (argumentos.empty()) {
-        UsoIncorreto(erros, "Nenhum comando informado.");
-        return kUsoIncorreto;
+RegistroComando::RegistroComando(const char* nome, const char* descricao, MontaComando monta) {
+    Registro().push_back({nome, descricao, monta});
+}
+
+std::vector<ComandoRegistrado> ComandosRegistrados() {
+    std::vector<ComandoRegistrado> comandos = Registro();
+    std::sort(comandos.begin(), comandos.end(),
+              [](const auto& a, const auto& b) { return a.nome < b.nome; });
+    return comandos;
+}
+
+bool VerificaEntradas(const std::vector<std::string>& arquivos, std::ostream& erros) {
+    bool todos = true;
+    for (const std::string& arquivo : arquivos) {
+        std::error_code erro;
+        const auto estado = std::filesystem::status(arquivo, erro);
+        std::string motivo;
+        if (erro) {
+            motivo = DescreveErroSistema(erro.value());
+        } else if (estado.type() == std::filesystem::file_type::directory) {
+            motivo = DescreveErroSistema(EISDIR);
+        } else if (estado.type() != std::filesystem::file_type::regular) {
+            motivo = "não é um arquivo comum";
+        }
+        if (!motivo.empty()) {
+            erros << "Não foi possível ler o arquivo \"" << arquivo << "\": " << motivo << ".\n";
+            todos = false;
+        }
     }
-    const std::string& comando = argumentos[0];
-    if (comando == "traduzir") {
-        return Traduzir(argumentos, saida, erros);
+    return todos;
+}
+
+int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
+            bool progresso) {
+    Terminal terminal{saida, erros, progresso};
+    try {
+        return ExecutaComandos(argumentos, terminal);
+    } catch (const std::bad_alloc&) {
+        erros << "Memória insuficiente para concluir a operação.\n";
+    } catch (const Erro& e) {
+        erros << e.what() << "\n";
+    } catch (const std::exception& e) {
+        erros << "Erro inesperado (" << e.what() << ").\n";
+    } catch (...) {
+        erros << "Erro inesperado.\n";
     }
-    if (comando == "ajustar") {
-        return Ajustar(argumentos, saida, erros);
-    }
-    if (comando == "exportar") {
-        return Exportar(argumentos, saida, erros);
-    }
-    if (comando == "layout") {
-        return Layout(argumentos, saida, erros);
-    }
-    const bool versao = comando == "--version" || comando == "-v";
-    const bool ajuda = comando == "--help" || comando == "-h";
-    if (!versao && !ajuda) {
-        UsoIncorreto(erros, "Argumento desconhecido: \"" + comando + "\".");
-        return kUsoIncorreto;
-    }
-    if (argumentos.size() > 1) {
-        UsoIncorreto(erros, "Argumento desconhecido: \"" + argumentos[1] + "\" (\"" + comando +
-                                "\" não aceita outros argumentos).");
-        return kUsoIncorreto;
-    }
-    if (versao) {
-        saida << PRG_VERSAO << "\n";
-    } else {
-        Ajuda(saida);
-    }
-    return kSucesso;
+    return kFalha;
 }
 
 } // namespace tabulon::cli

@@ -12,7 +12,9 @@ inline constexpr int kSucesso = 0;
 inline constexpr int kFalha = 1;
 inline constexpr int kUsoIncorreto = 2;
 
-// Runs the tool with `argumentos` (without the program name).
-int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros);
+// Runs the tool with `argumentos` (without the program name). `progresso`: stderr is a terminal,
+// where progress bars are drawn.
+int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
+            bool progresso = false);
 
 } // namespace tabulon::cli

@@ -1,8 +1,9 @@
 #include "cli/cli.h"
 
+#include "plataforma/sistema.h"
 #include <iostream>
 
 int main(int argc, char** argv) {
     std::vector<std::string> argumentos(argv + 1, argv + argc);
-    return tabulon::cli::Executa(argumentos, std::cout, std::cerr);
+    return tabulon::cli::Executa(argumentos, std::cout, std::cerr, tabulon::ErroPadraoEhTerminal());
 }

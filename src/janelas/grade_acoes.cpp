@@ -5,6 +5,7 @@
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
+#include "layouts/leiautes_sped.h"
 #include "registros/busca.h"
 
 #include <QAction>
@@ -57,8 +58,16 @@ QString CelulaTsv(QString texto) {
 }
 
 // Hierarchy of the SPED Fiscal records, for the parent links.
-ConsultaHierarquia HierarquiaSped() {
-    return {};
+ConsultaHierarquia ConsultaSped() {
+    return [](std::string_view codigo, int& nivel, std::string_view& pai) {
+        const HierarquiaSped* h = HierarquiaDoRegistro(codigo);
+        if (h == nullptr) {
+            return false;
+        }
+        nivel = h->nivel;
+        pai = h->pai;
+        return true;
+    };
 }
 
 } // namespace
@@ -274,7 +283,7 @@ void AcoesGrade::AposCarga(const ConfiguracaoCarga& config, const ResultadoCarga
     const ListaTextos& chaves = w_.estado.catalogo.LAYOUTS_DISPONIVEIS;
     const bool sped = k > 0 && static_cast<std::size_t>(k - 1) < chaves.size() &&
                       chaves[static_cast<std::size_t>(k - 1)] == "sped_fiscal";
-    const ConsultaHierarquia hierarquia = HierarquiaSped();
+    const ConsultaHierarquia hierarquia = ConsultaSped();
     if (sped && hierarquia && config.colunaRegistros > 0 && config.filtro.empty()) {
         vinculos_.Constroi(w_.Abas(), hierarquia);
     }
@@ -327,7 +336,8 @@ void AcoesGrade::AjustaColunas(int aba) {
     const AbaRegistro& dados = w_.Abas().Aba(aba);
     // The columns in use: the widest line's, and the layout's named ones.
     int usadas = dados.colunasUsadas;
-    for (int c = grade.ColCount() - 1; c > usadas && dados.registroLayout > 0; --c) {
+    const bool comNomes = dados.registroLayout > 0 || dados.registroSped != nullptr;
+    for (int c = grade.ColCount() - 1; c > usadas && comNomes; --c) {
         const std::string cabecalho = grade.Cells(c, 0);
         if (!cabecalho.empty() && cabecalho.front() == '[') {
             usadas = c;
@@ -364,6 +374,14 @@ void AcoesGrade::AjustaColunas(int aba) {
 // Sort and filter
 
 bool AcoesGrade::ColunaEhData(int aba, int colunaGrade) const {
+    if (const RegistroSped* registro = w_.Abas().Aba(aba).registroSped) {
+        const CamposSped campos = registro->Campos();
+        if (colunaGrade < 1 || static_cast<std::size_t>(colunaGrade) > campos.size()) {
+            return false;
+        }
+        const CampoSped& campo = campos[static_cast<std::size_t>(colunaGrade - 1)];
+        return campo.nome.starts_with("DT_") || campo.descricao.starts_with("Data ");
+    }
     const int r = w_.Abas().Aba(aba).registroLayout;
     if (r <= 0 || colunaGrade < 1 || colunaGrade > MAX_CAMPOS) {
         return false;

@@ -1,4 +1,5 @@
 #include "janelas/principal.h"
+#include "janelas/verificacao_janela.h"
 
 #include "janelas/grade_acoes.h"
 #include "janelas/grade_modelo.h"
@@ -6,6 +7,7 @@
 #include "janelas/interacao.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
+#include "layouts/instalacao.h"
 #include "layouts/publicador.h"
 #include "layouts/servidor.h"
 
@@ -116,6 +118,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosAcoes();
     LigaEventosJanelas();
     acoesGrade_ = new AcoesGrade(*this);
+    InstalaVerificacao(*this);
     qApp->installEventFilter(this);
 }
 
@@ -420,9 +423,12 @@ void TformPrincipal::FormShow() {
     estado.catalogo.LAYOUTS_DISPONIVEIS.clear();
     estado.catalogo.LAYOUTS_DISPONIVEIS_C.clear();
 
-    // 3. The program directory, with its trailing separator.
+    // 3. The program directory, with its trailing separator: where the shipped layouts are
+    // (next to the program, or in share/tabulon when installed).
     QString dir =
-        diretorioPrograma_.isEmpty() ? QCoreApplication::applicationDirPath() : diretorioPrograma_;
+        diretorioPrograma_.isEmpty()
+            ? Q(PastaDosLayoutsDistribuidos(U(QCoreApplication::applicationDirPath()) + "/"))
+            : diretorioPrograma_;
     if (!dir.endsWith('/')) {
         dir += '/';
     }

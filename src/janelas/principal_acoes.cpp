@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <limits>
 
 namespace tabulon {
 
@@ -120,34 +121,28 @@ void TformPrincipal::MenuItem3Click() {
         return;
     }
     // Read first: a file that cannot be read leaves the list as it was.
-    const ListaTextos linhas = LinhasArquivoRegras(LeArquivo(U(nome)));
+    const ArquivoRegras arquivo = LeArquivoRegras(LeArquivo(U(nome)), U(nome), estado.vocabularios);
+    // The rules before the first line that is not one are loaded.
+    const std::size_t primeiraRuim =
+        arquivo.erros.empty() ? std::numeric_limits<std::size_t>::max() : arquivo.erroLinhas[0];
 
     StringGrid& lista = GradeAcoes();
     lista.SetRowCount(1);
     lista.SetCells(0, 0, "");
     lista.SetCells(1, 0, "");
-    std::string falha;
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        if (EmBranco(linhas[i])) {
-            continue;
-        }
-        std::string sentenca;
-        try {
-            sentenca = Traduz(estado.vocabularios, linhas[i]);
-        } catch (const ErroRegra& e) {
-            falha = "A linha " + std::to_string(i + 1) + " do arquivo de ajustes \"" + U(nome) +
-                    "\" não é uma ação: " + e.what() +
-                    " As ações das linhas anteriores foram carregadas.";
+    for (const RegraDoArquivo& r : arquivo.regras) {
+        if (r.linha > primeiraRuim) {
             break;
         }
         const int row = lista.RowCount() - 1;
-        lista.SetCells(0, row, linhas[i]);
-        lista.SetCells(1, row, sentenca);
+        lista.SetCells(0, row, r.regra);
+        lista.SetCells(1, row, Traduz(estado.vocabularios, r.regra));
         lista.SetRowCount(row + 2);
     }
     ModeloAcoes().Sincroniza();
-    if (!falha.empty()) {
-        interacao().MostraErro(Q(falha));
+    if (!arquivo.erros.empty()) {
+        interacao().MostraErro(
+            Q(arquivo.erros[0] + " As ações das linhas anteriores foram carregadas."));
     }
 }
 

@@ -49,9 +49,9 @@ private:
 
 namespace {
 
-QString Dica(const StringGrid& grade, const TabelasLayout& tabelas, const QString& legenda,
+QString Dica(const StringGrid& grade, const TabelasLayout& tabelas, const AbaRegistro& aba,
              int coluna) {
-    std::string dica = DicaDaCelula(grade, tabelas, U(legenda), coluna);
+    std::string dica = DicaDaCelula(grade, tabelas, aba.legenda, coluna, aba.registroSped);
     // The hint's lines are joined by CR LF; a tooltip breaks lines at LF.
     std::erase(dica, '\r');
     return Q(dica);
@@ -83,9 +83,8 @@ void TformPrincipal::LigaEventosRegistros() {
         QTableView* visao = StringGrids[static_cast<std::size_t>(i)];
         GradeModelo& modelo = Modelo(i);
         visao->setItemDelegate(new DelegadoGradeRegistro(modelo, *visao));
-        modelo.DefineDica([this, i](int coluna) {
-            return Dica(Grade(i), estado.tabelas, Q(abas_.Aba(i).legenda), coluna);
-        });
+        modelo.DefineDica(
+            [this, i](int coluna) { return Dica(Grade(i), estado.tabelas, abas_.Aba(i), coluna); });
         // The marked current row changes colour with the current row.
         connect(visao->selectionModel(), &QItemSelectionModel::currentRowChanged, visao,
                 [visao] { visao->viewport()->update(); });
@@ -219,6 +218,10 @@ bool TformPrincipal::CarregaUmaVez() {
     config.inicioCampos = estado.INICIO_CAMPOS;
     config.filtro = Apara(U(editRegistro->text()));
     config.comLayout = comboLayout->currentIndex() > 0;
+    const auto chave = static_cast<std::size_t>(comboLayout->currentIndex() - 1);
+    config.leiauteSpedFiscal = config.comLayout &&
+                               chave < estado.catalogo.LAYOUTS_DISPONIVEIS.size() &&
+                               ChaveSpedFiscal(estado.catalogo.LAYOUTS_DISPONIVEIS[chave]);
 
     ObservadorJanela observador(*this);
     ResultadoCarga resultado;
@@ -257,7 +260,7 @@ void TformPrincipal::SincronizaAbas() {
             PageControl1->setTabText(posicao, legenda);
         }
         Modelo(i).Sincroniza();
-        if (aba.registroLayout > 0 &&
+        if ((aba.registroLayout > 0 || aba.registroSped) &&
             geracaoLarguras_[static_cast<std::size_t>(i)] != aba.geracaoCabecalho) {
             geracaoLarguras_[static_cast<std::size_t>(i)] = aba.geracaoCabecalho;
             AjustaLargurasLayout(i);
@@ -270,6 +273,14 @@ void TformPrincipal::AjustaLargurasLayout(int aba) {
     const int r = abas_.Aba(aba).registroLayout;
     const QFontMetrics medida(comboLayout->font());
     QTableView* visao = StringGrids[static_cast<std::size_t>(aba)];
+    if (const RegistroSped* registro = abas_.Aba(aba).registroSped) {
+        const CamposSped campos = registro->Campos();
+        for (std::size_t i = 0; i < campos.size() && i < MAX_CAMPOS; ++i) {
+            visao->setColumnWidth(static_cast<int>(i),
+                                  medida.horizontalAdvance(Q(std::string(campos[i].nome))) + 40);
+        }
+        return;
+    }
     for (int c = 1; c <= MAX_CAMPOS; ++c) {
         const std::string& nome = estado.tabelas.SPED_CMP_C[r][c];
         if (!nome.empty()) {

@@ -2,6 +2,7 @@
 // the record codes of the current load (one tab per code, in order of first appearance).
 #pragma once
 
+#include "layouts/leiautes_sped.h"
 #include "registros/estado.h"
 #include "registros/grade.h"
 
@@ -19,6 +20,9 @@ struct AbaRegistro {
     // whenever a layout header is written, so that the window sizes the columns again.
     int registroLayout = 0;
     std::uint32_t geracaoCabecalho = 0;
+    // The record of the file's own SPED Fiscal layout version whose fields title the grid
+    // (null: none); it also gives the column hints.
+    const RegistroSped* registroSped = nullptr;
     // Data columns (from 1) that the lines of the tab fill, the widest line's count.
     int colunasUsadas = 0;
 };

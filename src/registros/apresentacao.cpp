@@ -51,6 +51,17 @@ bool EscreveCabecalho(StringGrid& grade, const TabelasLayout& tabelas, std::stri
     return false;
 }
 
+void EscreveCabecalhoSped(StringGrid& grade, const RegistroSped& registro) {
+    const CamposSped campos = registro.Campos();
+    for (int c = 1; c <= MAX_CAMPOS && c < grade.ColCount(); ++c) {
+        const auto i = static_cast<std::size_t>(c - 1);
+        grade.SetCells(c, 0,
+                       i < campos.size()
+                           ? "[" + std::to_string(c) + "] " + std::string(campos[i].nome)
+                           : std::string());
+    }
+}
+
 std::string CodigoDaLegenda(std::string_view legenda) {
     const auto p = legenda.find('[');
     if (p == std::string_view::npos || p == 0) {
@@ -84,8 +95,18 @@ std::string ExibeHint(const TabelasLayout& tabelas, std::string_view legenda, in
     return linha1 + "\r\n" + linha2 + "\r\n" + linha3;
 }
 
+std::string ExibeHintSped(const RegistroSped& registro, std::string_view legenda, int n) {
+    const CamposSped campos = registro.Campos();
+    const bool dentro = n >= 1 && static_cast<std::size_t>(n) <= campos.size();
+    const CampoSped* campo = dentro ? &campos[static_cast<std::size_t>(n - 1)] : nullptr;
+    return "Coluna: " + std::to_string(n) + "\r\nRegistro: " + CodigoDaLegenda(legenda) + " - " +
+           std::string(registro.descricao) +
+           "\r\nCampo: " + (campo ? std::string(campo->nome) : std::string()) + " - " +
+           (campo ? std::string(campo->descricao) : std::string());
+}
+
 std::string DicaDaCelula(const StringGrid& grade, const TabelasLayout& tabelas,
-                         std::string_view legenda, int coluna) {
+                         std::string_view legenda, int coluna, const RegistroSped* registroSped) {
     if (coluna <= 0 || coluna >= grade.ColCount() || grade.RowCount() == 0) {
         return {};
     }
@@ -93,7 +114,8 @@ std::string DicaDaCelula(const StringGrid& grade, const TabelasLayout& tabelas,
     if (cabecalho.find('[') == std::string::npos) {
         return {};
     }
-    return ExibeHint(tabelas, legenda, coluna);
+    return registroSped ? ExibeHintSped(*registroSped, legenda, coluna)
+                        : ExibeHint(tabelas, legenda, coluna);
 }
 
 std::string FormataDecorrido(double segundos) {

@@ -2,6 +2,7 @@
 // status bar texts of a load.
 #pragma once
 
+#include "layouts/leiautes_sped.h"
 #include "layouts/tabelas.h"
 #include "registros/grade.h"
 
@@ -17,6 +18,10 @@ namespace tabulon {
 bool EscreveCabecalho(StringGrid& grade, const TabelasLayout& tabelas, std::string_view codigo,
                       int r, bool comLayout);
 
+// Header row 0 from the fields of a record of a SPED Fiscal layout version: "[c] " + name in
+// columns 1 to its field count, empty up to column 90.
+void EscreveCabecalhoSped(StringGrid& grade, const RegistroSped& registro);
+
 // The record code in a tab caption such as "C100 [12]": what stands before the blank that
 // precedes the first "[" (empty without "[").
 std::string CodigoDaLegenda(std::string_view legenda);
@@ -24,9 +29,14 @@ std::string CodigoDaLegenda(std::string_view legenda);
 // The hint of column `n` of the tab captioned `legenda`: three lines joined by CR LF.
 std::string ExibeHint(const TabelasLayout& tabelas, std::string_view legenda, int n);
 
+// The same from the record of a SPED Fiscal layout version.
+std::string ExibeHintSped(const RegistroSped& registro, std::string_view legenda, int n);
+
 // The hint of a cell of `grade` in column `coluna`: empty unless the column's header holds "[".
+// A tab titled from a SPED Fiscal layout version (`registroSped`) takes the hint from it.
 std::string DicaDaCelula(const StringGrid& grade, const TabelasLayout& tabelas,
-                         std::string_view legenda, int coluna);
+                         std::string_view legenda, int coluna,
+                         const RegistroSped* registroSped = nullptr);
 
 // Durations as the status bar shows them, in seconds: "hh:nn:ss" and "hh:nn"; 24 hours or more
 // wrap around.

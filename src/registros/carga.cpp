@@ -1,6 +1,8 @@
 #include "registros/carga.h"
 
 #include "base/texto.h"
+#include "layouts/arquivo_sped.h"
+#include "layouts/leiautes_sped.h"
 #include "registros/apresentacao.h"
 
 #include <algorithm>
@@ -112,8 +114,9 @@ public:
     ResultadoCarga Executa();
 
 private:
-    // Reads the file and counts its lines (step 6); false when the user stopped it.
+    // Reads the file, then counts its lines (step 6); false when the user stopped it.
     bool LeArquivo(ResultadoCarga& resultado);
+    bool ContaLinhasDoArquivo(ResultadoCarga& resultado);
     // Between slices of the reading: progress on the clock and the stop question.
     bool ContinuaLeitura(const std::string& progresso, ResultadoCarga& resultado);
     ResultadoCarga PorRegistro();
@@ -125,6 +128,9 @@ private:
     void Titula(int aba, std::string_view codigo);
     bool CabeNaGrade(std::string_view linha, std::size_t numero, ResultadoCarga& resultado);
     bool SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resultado);
+    // Decides, once per file, what a SPED file is: where its data end, which layout version
+    // titles its tabs; returns the status note.
+    std::string IdentificaSped();
     // Widens the tab's count of columns in use to what `linha` fills.
     void NotaColunas(AbaRegistro& aba, std::string_view linha) const {
         // A line of n bytes has at most n + 1 fields: most lines need no count.
@@ -151,6 +157,10 @@ private:
     bool pulsouNaLeitura_ = false;
     // Per tab: the code as the latest line wrote it (for the caption).
     std::array<std::string_view, NUM_ABAS> codigoLegenda_{};
+    // A SPED Fiscal file with the SPED Fiscal layout chosen: the version whose fields title the
+    // tabs (0: none). Another kind of SPED file then gets no layout names.
+    int versaoSped_ = 0;
+    bool semNomesDoLayout_ = false;
 };
 
 bool Carregador::CabeNaGrade(std::string_view linha, std::size_t numero,
@@ -178,10 +188,63 @@ bool Carregador::SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resulta
     return false;
 }
 
+std::string Carregador::IdentificaSped() {
+    if (config_.delimitador != '|') {
+        return {};
+    }
+    const IdentificacaoSped id = IdentificaArquivoSped(bytes_);
+    if (id.tipo == TipoSped::NaoSped) {
+        return {};
+    }
+    const std::size_t fim = FimDosDadosSped(bytes_);
+    const std::string_view trailer = bytes_.substr(fim);
+    bytes_ = bytes_.substr(0, fim);
+    std::vector<std::string> notas;
+    if (config_.comLayout && config_.leiauteSpedFiscal) {
+        if (id.tipo == TipoSped::Fiscal) {
+            versaoSped_ = id.versao;
+            notas.push_back(id.versaoAproximada
+                                ? "Leiaute " + NomeDaVersaoSped(id.codVer) +
+                                      " fora da tabela de leiautes: usado o leiaute " +
+                                      NomeDaVersaoSped(id.versao) + ", o mais próximo."
+                                : "Leiaute " + NomeDaVersaoSped(id.versao) + ".");
+        } else if (id.tipo != TipoSped::Desconhecido) {
+            semNomesDoLayout_ = true;
+            notas.push_back("Arquivo " + std::string(NomeDoTipoSped(id.tipo)) +
+                            ", não EFD ICMS/IPI: o layout Sped Fiscal não se aplica e as colunas "
+                            "ficam numeradas.");
+        }
+    }
+    if (!trailer.empty()) {
+        notas.push_back(TextoTrailerSped(trailer));
+    }
+    std::string aviso;
+    for (const std::string& nota : notas) {
+        aviso += (aviso.empty() ? "" : " ") + nota;
+    }
+    return aviso;
+}
+
 void Carregador::Titula(int aba, std::string_view codigo) {
-    const int r = LocalizaRegistroSped(estado_.tabelas, codigo);
     AbaRegistro& dados = abas_.Aba(aba);
-    if (EscreveCabecalho(abas_.Grade(aba), estado_.tabelas, codigo, r, config_.comLayout)) {
+    dados.registroSped = nullptr;
+    if (versaoSped_ > 0) {
+        const std::string normalizado = MaiusculasAscii(Apara(codigo));
+        const RegistroSped* registro = RegistroSpedNaVersao(normalizado, versaoSped_);
+        if (!registro) {
+            registro = RegistroSpedMaisProximo(normalizado, versaoSped_);
+        }
+        if (registro) {
+            EscreveCabecalhoSped(abas_.Grade(aba), *registro);
+            dados.registroSped = registro;
+            dados.registroLayout = 0;
+            ++dados.geracaoCabecalho;
+            return;
+        }
+    }
+    const int r = semNomesDoLayout_ ? 0 : LocalizaRegistroSped(estado_.tabelas, codigo);
+    if (EscreveCabecalho(abas_.Grade(aba), estado_.tabelas, codigo, r,
+                         config_.comLayout && !semNomesDoLayout_)) {
         dados.registroLayout = r;
         ++dados.geracaoCabecalho;
     } else {
@@ -241,6 +304,19 @@ bool Carregador::LeArquivo(ResultadoCarga& resultado) {
         return false;
     }
     bytes_ = arquivo_->Bytes();
+    return true;
+}
+
+bool Carregador::ContaLinhasDoArquivo(ResultadoCarga& resultado) {
+    const auto texto = [this](std::size_t lidos, std::size_t total) {
+        const int pct =
+            total == 0
+                ? 100
+                : static_cast<int>(100.0 * static_cast<double>(lidos) / static_cast<double>(total));
+        return "Contando as linhas do arquivo \"" + config_.arquivo +
+               "\": " + std::to_string(std::min(pct, 100)) +
+               "%. Pressione \"ESC\" para interromper.";
+    };
     // Lines counted in slices that end right after a line feed, so none is counted twice.
     constexpr std::size_t kFatia = std::size_t{32} << 20;
     total_ = 0;
@@ -253,9 +329,7 @@ bool Carregador::LeArquivo(ResultadoCarga& resultado) {
         }
         total_ += ContaLinhas(bytes_.substr(pos, fim - pos));
         pos = fim;
-        if (pos < bytes_.size() &&
-            !ContinuaLeitura(texto(pos, bytes_.size(), "Contando as linhas do arquivo"),
-                             resultado)) {
+        if (pos < bytes_.size() && !ContinuaLeitura(texto(pos, bytes_.size()), resultado)) {
             return false;
         }
     }
@@ -277,6 +351,12 @@ ResultadoCarga Carregador::Executa() {
         estado_.EM_EXECUCAO = false;
         return interrompida;
     }
+    const std::size_t tamanhoArquivo = bytes_.size();
+    const std::string avisoSped = IdentificaSped();
+    if (!ContaLinhasDoArquivo(interrompida)) {
+        estado_.EM_EXECUCAO = false;
+        return interrompida;
+    }
     if (total_ == 0) {
         ResultadoCarga vazio;
         vazio.status = "O arquivo \"" + config_.arquivo + "\" está vazio.";
@@ -294,6 +374,11 @@ ResultadoCarga Carregador::Executa() {
         resultado = ArquivoInteiro();
     }
     resultado.linhas = total_;
+    resultado.bytesAposDados = tamanhoArquivo - bytes_.size();
+    resultado.avisoSped = avisoSped;
+    if (!avisoSped.empty() && resultado.fim == FimCarga::Concluida) {
+        resultado.status = resultado.status ? *resultado.status + " " + avisoSped : avisoSped;
+    }
     estado_.EM_EXECUCAO = false;
     return resultado;
 }
@@ -478,6 +563,7 @@ ResultadoCarga Carregador::ArquivoInteiro() {
     StringGrid& grade = abas_.Grade(0);
     primeira.legenda = config_.arquivo;
     primeira.registroLayout = 0;
+    primeira.registroSped = nullptr;
     for (int c = 1; c < grade.ColCount(); ++c) {
         grade.SetCells(c, 0, std::to_string(c));
     }
@@ -521,6 +607,7 @@ void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
         } else {
             aba.visivel = true;
         }
+        aba.registroSped = nullptr;
         StringGrid& grade = abas.Grade(i);
         grade.SetRowCount(2);
         for (int c = 1; c < grade.ColCount(); ++c) {

@@ -24,6 +24,9 @@ struct ConfiguracaoCarga {
     int inicioCampos = 0;    // INICIO_CAMPOS
     std::string filtro;      // "Exibe Registros", trimmed
     bool comLayout = false;  // a layout is chosen in "Layout:"
+    // The layout chosen is SPED Fiscal: a SPED Fiscal file gets the fields of its own layout
+    // version (COD_VER), another kind of SPED file numbered columns.
+    bool leiauteSpedFiscal = false;
 };
 
 class ObservadorCarga {
@@ -51,7 +54,11 @@ struct ResultadoCarga {
     FimCarga fim = FimCarga::Concluida;
     std::optional<std::string> status; // what the status bar shows at the end, if it changes
     std::string mensagem;              // the information text for Limite and NaoEncontrado
-    std::size_t linhas = 0;            // lines in the file
+    std::size_t linhas = 0;            // lines in the file (its data, for a SPED file)
+    // For a SPED file: the layout version used or the kind of file, and the bytes after the
+    // 9999 line (signature, blank lines), as the status bar tells them; empty when none.
+    std::string avisoSped;
+    std::size_t bytesAposDados = 0; // bytes after the 9999 line, not loaded
 };
 
 // Step 3 of every load: empties the record tabs (the first stays visible) and lets go of the
@@ -59,8 +66,10 @@ struct ResultadoCarga {
 void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado);
 
 // The load after the reset and the delimiter check: reads the data file whole and shows it as
-// `config` says. Sets and clears EM_EXECUCAO; consumes PARAR and REINICIAR. Throws ErroArquivo
-// when the file cannot be read (nothing is loaded then).
+// `config` says. With the delimiter "|", a file whose first line is a 0000 line is a SPED file:
+// its data end at the 9999 line, and what follows it is neither loaded nor counted. Sets and clears
+// EM_EXECUCAO; consumes PARAR and REINICIAR. Throws ErroArquivo when the file cannot be read
+// (nothing is loaded then).
 ResultadoCarga CarregaRegistros(AbasRegistro& abas, EstadoPrograma& estado,
                                 const ConfiguracaoCarga& config, ObservadorCarga& observador);
 

@@ -1,11 +1,11 @@
 #include "registros/grade.h"
 
 #include "base/erros.h"
+#include "plataforma/sistema.h"
 
 #include <charconv>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace tabulon {
 
@@ -25,12 +25,11 @@ constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
 
 void* AlocaSegmento(std::size_t bytes) {
     if (bytes >= kPaginaGrande && bytes % kPaginaGrande == 0) {
-        void* p =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
+        std::size_t reservado = 0;
+        void* p = ReservaMemoriaGrande(bytes, reservado);
+        if (p == nullptr) {
             throw std::bad_alloc();
         }
-        ::madvise(p, bytes, MADV_HUGEPAGE);
         return p;
     }
     return ::operator new(bytes);
@@ -38,7 +37,7 @@ void* AlocaSegmento(std::size_t bytes) {
 
 void LiberaSegmento(void* p, std::size_t bytes) noexcept {
     if (bytes >= kPaginaGrande && bytes % kPaginaGrande == 0) {
-        ::munmap(p, bytes);
+        LiberaMemoriaGrande(p, bytes);
     } else {
         ::operator delete(p);
     }

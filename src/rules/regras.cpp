@@ -1,5 +1,7 @@
 #include "rules/regras.h"
 
+#include "base/codificacao.h"
+
 namespace tabulon {
 
 void PreencheVocabularios(Vocabularios& v) {
@@ -27,13 +29,22 @@ const std::array<std::string_view, 4> ACOESSUGERIDAST = {
 
 const std::array<std::string_view, 4> ACOESSUGERIDASC = {
     "0;-1;-1;-1;-1;0;-1;-1;-1;-1;;;;;;0;-1;-1;-1;;0;-1;-1;-1;-1;;;;;;0;-1;-1;-1;-1;0;0;0;0;;2",
-    "0;0;-1;-1;-1;0;1;-1;-1;-1;?990;9990;;;;1;-1;-1;-1;;9;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;;"
-    "2",
-    "0;1;1;-1;-1;0;1;1;-1;-1;9900;9990;9999;;;1;1;-1;-1;;7;-1;-1;-1;-1;2;;;;;2;-1;-1;-1;-1;0;0;0;0;"
-    ";"
-    "2",
+    "0;-1;-1;-1;-1;0;-1;-1;-1;-1;?990;;;;;0;-1;-1;-1;;9;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;;2",
+    "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9900;;;;;0;-1;-1;-1;;7;-1;-1;-1;-1;2;;;;;2;-1;-1;-1;-1;0;0;0;0;;2",
     "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;;2",
 };
+
+ListaTextos RegrasSugeridasSped() {
+    ListaTextos regras;
+    for (std::size_t i = 1; i < ACOESSUGERIDASC.size(); ++i) {
+        // As the editor stores them: 2 decimals in position 39, position 40 empty.
+        ListaTextos l = Explode(ACOESSUGERIDASC[i], ";");
+        l[39] = "2";
+        l[40] = "";
+        regras.push_back(Junta(l, ";") + ";");
+    }
+    return regras;
+}
 
 long long NumeroDaPosicao(const ListaTextos& elementos, int posicao) {
     if (posicao < 0 || static_cast<std::size_t>(posicao) >= elementos.size()) {
@@ -111,6 +122,24 @@ std::string Traduz(const Vocabularios& v, std::string_view regra) {
     return Apara(t) + "]" + clausula;
 }
 
+void VerificaRegra(const Vocabularios& v, std::string_view regra) {
+    Traduz(v, regra);
+    const ListaTextos l = Explode(regra, ";");
+    for (int k = 1; k <= 5 && l[static_cast<std::size_t>(k - 1)] != "-1"; ++k) {
+        NumeroDaPosicao(l, k - 1);
+        NumeroDaPosicao(l, 4 + k);
+        if (k > 1) {
+            NumeroDaPosicao(l, 13 + k);
+        }
+    }
+    const std::string decimais = Apara(l[39]);
+    long long n = 0;
+    if (!decimais.empty() && (!LeInteiro(decimais, n) || n < 0 || n > kMaxDecimais)) {
+        throw ErroRegra("As casas decimais (\"" + decimais + "\") devem ser um número de 0 a " +
+                        std::to_string(kMaxDecimais) + ".");
+    }
+}
+
 std::string ComponeRegra(const CamposRegra& c) {
     for (int k = 0; k < 5; ++k) {
         VerificaSemPontoEVirgula(c.valorCondicao[static_cast<std::size_t>(k)], "condição", k + 1);
@@ -169,6 +198,32 @@ ListaTextos LinhasArquivoRegras(std::string_view conteudo) {
         linhas.emplace_back();
     }
     return linhas;
+}
+
+ArquivoRegras LeArquivoRegras(std::string_view conteudo, const std::string& nome,
+                              const Vocabularios& v) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (conteudo.starts_with(kBom)) {
+        conteudo.remove_prefix(kBom.size());
+    }
+    const std::string texto =
+        EhUtf8Valido(conteudo) ? std::string(conteudo) : Cp1252ParaUtf8(conteudo);
+    ArquivoRegras arquivo;
+    const ListaTextos linhas = LinhasArquivoRegras(texto);
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (EmBranco(linhas[i])) {
+            continue;
+        }
+        try {
+            VerificaRegra(v, linhas[i]);
+            arquivo.regras.push_back({i + 1, linhas[i]});
+        } catch (const ErroRegra& e) {
+            arquivo.erros.push_back("Arquivo de ajustes \"" + nome + "\", linha " +
+                                    std::to_string(i + 1) + ": não é uma ação. " + e.what());
+            arquivo.erroLinhas.push_back(i + 1);
+        }
+    }
+    return arquivo;
 }
 
 } // namespace tabulon

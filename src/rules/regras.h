@@ -25,7 +25,13 @@ void PreencheVocabularios(Vocabularios& vocabularios);
 extern const std::array<std::string_view, 4> ACOESSUGERIDAST;
 extern const std::array<std::string_view, 4> ACOESSUGERIDASC;
 
+// The three SPED suggested rules (the block, record and file totals) as the rule editor stores
+// them, ready to run.
+ListaTextos RegrasSugeridasSped();
+
 inline constexpr int kPosicoesRegra = 41;
+// The most decimals a rule's results can have.
+inline constexpr int kMaxDecimais = 20;
 
 // A text that is not a rule string (too few positions, a number that is not one).
 class ErroRegra : public Erro {
@@ -59,6 +65,11 @@ struct CamposRegra {
 // when a value holds ";", which the format cannot carry; the text names the condition or action.
 std::string ComponeRegra(const CamposRegra& campos);
 
+// Checks what every reader of rule strings needs: that Traduz can render it, that each condition
+// up to the first column "-1" has integer column, operator and connector, and that the decimals
+// are empty or 0 to kMaxDecimais. Throws ErroRegra saying what is wrong.
+void VerificaRegra(const Vocabularios& vocabularios, std::string_view regra);
+
 // --- Rule files ------------------------------------------------------------------------------
 
 // A rule file's content: each rule string that is not blank, one per line, each ending in
@@ -68,5 +79,21 @@ std::string TextoArquivoRegras(const ListaTextos& regras);
 // The rule strings of a rule file's content, as written: a line ends at CR LF, LF or CR; a
 // Ctrl-Z ends the file; an empty file reads as one empty rule string.
 ListaTextos LinhasArquivoRegras(std::string_view conteudo);
+
+// A rule file read for use: every rule string with the number of its file line, and one
+// message for each line that is not a rule, naming the file and the line. Blank lines are
+// skipped; a UTF-8 byte-order mark is ignored, and a file that is not UTF-8 is read as
+// Windows-1252. The window, `ajustar` and `traduzir` all read rule files through this.
+struct RegraDoArquivo {
+    std::size_t linha = 0;
+    std::string regra;
+};
+struct ArquivoRegras {
+    std::vector<RegraDoArquivo> regras;
+    std::vector<std::string> erros;
+    std::vector<std::size_t> erroLinhas; // the file line of each message
+};
+ArquivoRegras LeArquivoRegras(std::string_view conteudo, const std::string& nome,
+                              const Vocabularios& vocabularios);
 
 } // namespace tabulon

@@ -2,13 +2,13 @@
 
 #include "base/arquivo_dados.h"
 #include "base/arquivos.h"
+#include "base/codificacao.h"
+#include "plataforma/sistema.h"
 #include "rules/regras.h"
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
+#include <optional>
 #include <unordered_map>
 
 namespace tabulon {
@@ -20,6 +20,9 @@ using Relogio = std::chrono::steady_clock;
 // Lines a first pass may remember as matching a rule before the second pass reads the whole
 // file again instead.
 constexpr std::size_t kMaxMarcadas = std::size_t{1} << 20;
+// Bytes of the file per line to rewrite below which reading the whole file again beats copying
+// the spans between those lines inside the kernel.
+constexpr std::uint64_t kBytesPorMarca = 16 << 10;
 
 std::string NaLinha(const std::string& caminho, std::size_t linha, const std::string& motivo) {
     return "Arquivo \"" + caminho + "\", linha " + std::to_string(linha) + ": " + motivo;
@@ -65,39 +68,114 @@ void LinhaAcertada(CamposLinha& campos, const std::vector<RegraCompilada>& regra
 
 struct LinhaMarcada {
     std::uint64_t inicio;
-    std::uint32_t tamanho;
-    std::uint32_t numero;
+    std::uint64_t tamanho; // lines may pass 4 GiB
+    std::uint64_t numero;
+};
+
+[[noreturn]] void Mudou(const std::string& caminho) {
+    throw ErroLote("O arquivo \"" + caminho +
+                   "\" mudou enquanto era processado. Nenhum arquivo foi gravado.");
+}
+
+// The rules as the file's encoding needs them: as written (UTF-8) until a data line shows the
+// file is not UTF-8, then converted to Windows-1252.
+class RegrasDoArquivo {
+public:
+    explicit RegrasDoArquivo(const std::vector<RegraCompilada>& utf8) : utf8_(utf8) {}
+    const std::vector<RegraCompilada>& Atuais() const { return emUtf8_ ? utf8_ : latin1_; }
+    bool Utf8() const { return emUtf8_; }
+    void Reinicia() {
+        emUtf8_ = true;
+        latin1_.clear();
+    }
+    // Switches to Windows-1252. Returns whether the rules may have answered differently on the
+    // lines already tested.
+    bool PassaParaLatin1(const std::string& caminho) {
+        emUtf8_ = false;
+        bool depende = false;
+        latin1_.clear();
+        for (std::size_t i = 0; i < utf8_.size(); ++i) {
+            try {
+                latin1_.push_back(utf8_[i].ParaWindows1252());
+            } catch (const ErroRegra& e) {
+                throw ErroLote("Arquivo \"" + caminho + "\": a ação " + std::to_string(i + 1) +
+                               " da lista não pode ser usada: " + e.what() +
+                               " Nenhum arquivo foi gravado.");
+            }
+            depende = depende || utf8_[i].DependeDaCodificacao();
+        }
+        return depende;
+    }
+
+private:
+    const std::vector<RegraCompilada>& utf8_;
+    std::vector<RegraCompilada> latin1_;
+    bool emUtf8_ = true;
 };
 
 // What the first pass learns of a file.
 struct Varredura {
-    std::size_t linhas = 0;
-    std::uint64_t tamanho = 0;
-    bool todasEmCrLf = true;   // every line ends in CR LF, but maybe the last, which has none
-    bool ultimaSemFim = false; // the last line has no line end
+    std::size_t linhas = 0;    // lines of the data
+    std::uint64_t tamanho = 0; // bytes of the file
+    // Where the data end: a SPED file's data end with its 9999 line, and what follows (a digital
+    // signature, blank lines, a Ctrl-Z) is its trailer. Other files are data to the end.
+    std::uint64_t fimDados = 0;
+    bool todasEmCrLf = true;   // every data line ends in CR LF, but maybe the last, which has none
+    bool ultimaSemFim = false; // the last data line has no line end
     LinhaMarcada ultima{};
-    std::vector<LinhaMarcada> marcadas; // lines some rule holds for
-    bool marcadasDemais = false;
+    std::vector<LinhaMarcada> marcadas;    // lines some rule holds for
+    bool semMarcas = false;                // too many, or tested before the encoding was known
+    std::optional<std::uint64_t> outroFim; // the end of a later 9999 line
+    bool assinatura = false;               // the trailer holds more than blanks and Ctrl-Z
 };
 
-// Pass 1: the record code of every line, counted per code and per block into the counters, and
-// the lines the rules hold for.
-Varredura Varre(const std::string& caminho, const std::vector<RegraCompilada>& regras,
-                const ConfiguracaoLote& config, ContadoresArquivo& contadores) {
+constexpr std::string_view kInicioSped = "|0000|";
+constexpr std::string_view kFimSped = "|9999|";
+
+// Pass 1: the record code of every data line, counted per code and per block into the
+// counters, the file's encoding, where its data end, and the lines the rules hold for. With
+// `limite`, the data end there.
+Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const ConfiguracaoLote& config,
+                ContadoresArquivo& contadores, std::optional<std::uint64_t> limite) {
     Varredura v;
     std::unordered_map<std::string, int> slotDoCodigo;
     std::string anterior;
     int slot = -1;
     CamposLinha campos;
-    std::vector<char> valem(regras.size());
+    std::vector<char> valem(regras.Atuais().size());
+    bool primeira = true;
+    bool sped = false;
+    bool noTrailer = false;
 
     LeitorEmBlocos arquivo(caminho);
     std::string_view bloco;
     while (arquivo.Proximo(bloco)) {
+        // Whole blocks are checked at once; a block that is not UTF-8 line by line, since its
+        // invalid bytes may be in the trailer.
+        const bool blocoUtf8 = !regras.Utf8() || EhUtf8Valido(bloco);
         LeitorLinhas leitor(bloco);
         std::string_view linha;
         std::size_t inicio = 0;
         while (leitor.Proxima(linha, inicio)) {
+            const std::size_t proxima = leitor.Posicao();
+            if (primeira) {
+                primeira = false;
+                sped = config.delimitador == '|' && linha.starts_with(kInicioSped);
+            }
+            if (limite ? v.tamanho + inicio >= *limite : noTrailer) {
+                if (!limite && linha.starts_with(kFimSped)) {
+                    v.outroFim = v.tamanho + proxima;
+                }
+                v.assinatura =
+                    v.assinatura || linha.find_first_not_of(" \t\x1A") != std::string_view::npos;
+                continue;
+            }
+            if (!blocoUtf8 && regras.Utf8() && !EhUtf8Valido(linha)) {
+                if (regras.PassaParaLatin1(caminho) && v.linhas > 0) {
+                    v.semMarcas = true;
+                    v.marcadas = {};
+                }
+            }
             const std::size_t numero = ++v.linhas;
             campos.Define(linha, config.delimitador);
             std::string_view codigo;
@@ -129,26 +207,33 @@ Varredura Varre(const std::string& caminho, const std::vector<RegraCompilada>& r
             }
             ++contadores.REGCONTA[static_cast<std::size_t>(slot)];
 
-            const std::size_t proxima = leitor.Posicao();
             const std::size_t fimDeLinha = proxima - inicio - linha.size();
-            const LinhaMarcada esta{v.tamanho + inicio, static_cast<std::uint32_t>(linha.size()),
-                                    static_cast<std::uint32_t>(numero)};
+            const LinhaMarcada esta{v.tamanho + inicio, linha.size(), numero};
             if (fimDeLinha == 0) {
                 v.ultimaSemFim = true;
             } else if (fimDeLinha != 2) {
                 v.todasEmCrLf = false;
             }
             v.ultima = esta;
-            if (!v.marcadasDemais && TestaRegras(campos, regras, valem, caminho, numero)) {
+            if (!v.semMarcas && TestaRegras(campos, regras.Atuais(), valem, caminho, numero)) {
                 if (v.marcadas.size() == kMaxMarcadas) {
-                    v.marcadasDemais = true;
+                    v.semMarcas = true;
                     v.marcadas = {};
                 } else {
                     v.marcadas.push_back(esta);
                 }
             }
+            if (sped && !limite && linha.starts_with(kFimSped)) {
+                noTrailer = true;
+                v.fimDados = v.tamanho + proxima;
+            }
         }
         v.tamanho += bloco.size();
+    }
+    if (limite) {
+        v.fimDados = std::min(*limite, v.tamanho);
+    } else if (!noTrailer) {
+        v.fimDados = v.tamanho;
     }
 
     // The blocks: lines per first character of the record code, in order of appearance.
@@ -204,20 +289,25 @@ private:
     Relogio::time_point ultimo_{};
 };
 
-// Pass 2 when every line ends in CR LF and the matching lines are known: the spans between
-// them are copied inside the kernel, and only those lines are read again and rewritten.
+// Whether the rebuilt line `saida` (with its CR LF) holds other bytes than `linha`.
+bool Alterada(std::string_view saida, std::string_view linha) {
+    return saida.substr(0, saida.size() - 2) != linha;
+}
+
+// Pass 2 when every line ends in CR LF and the matching lines are few and known: the spans
+// between them are copied inside the kernel, and only those lines are read again and rewritten.
 void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilada>& regras,
                      const ConfiguracaoLote& config, ContadoresArquivo& contadores,
                      const Varredura& v, GravadorAtomico& copia, ResultadoLote& resultado,
                      Progresso& progresso) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Descritor fd = kSemDescritor;
+    if (const int codigo = AbreLeitura(caminho, fd)) {
         throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(errno) + ".");
+                          "\": " + DescreveErroSistema(codigo) + ".");
     }
-    struct Fecha {
-        int fd;
-        ~Fecha() { ::close(fd); }
+    struct FechaAoSair {
+        Descritor fd;
+        ~FechaAoSair() { Fecha(fd); }
     } fecha{fd};
 
     CamposLinha campos;
@@ -230,15 +320,12 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
         linha.resize(m.tamanho);
         std::size_t lidos = 0;
         while (lidos < m.tamanho) {
-            const ssize_t n = ::pread(fd, linha.data() + lidos, m.tamanho - lidos,
-                                      static_cast<off_t>(m.inicio + lidos));
-            if (n < 0 && errno == EINTR) {
-                continue;
+            std::size_t n = 0;
+            if (LeEm(fd, linha.data() + lidos, m.tamanho - lidos, m.inicio + lidos, n) != 0 ||
+                n == 0) {
+                Mudou(caminho);
             }
-            if (n <= 0) {
-                throw ErroArquivo("O arquivo \"" + caminho + "\" mudou enquanto era processado.");
-            }
-            lidos += static_cast<std::size_t>(n);
+            lidos += n;
         }
     };
     for (const LinhaMarcada& m : v.marcadas) {
@@ -248,11 +335,14 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
         const std::string_view codigo =
             config.colunaRegistro >= 0 ? campos.Campo(config.colunaRegistro) : std::string_view();
         contadores.QTD_LINHAS_ARQ = static_cast<std::int32_t>(m.numero);
-        TestaRegras(campos, regras, valem, caminho, m.numero);
+        if (!TestaRegras(campos, regras, valem, caminho, m.numero)) {
+            Mudou(caminho);
+        }
         LinhaAcertada(campos, regras, valem, contadores, codigo, config.delimitador, elementos,
                       saida);
         copia.Escreve(saida);
         ++resultado.acertos;
+        resultado.alteradas += Alterada(saida, linha) ? 1 : 0;
         const bool semFim = v.ultimaSemFim && m.inicio == v.ultima.inicio;
         cursor = m.inicio + m.tamanho + (semFim ? 0 : 2);
         progresso.Talvez(m.numero, resultado.acertos);
@@ -263,24 +353,45 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
         releLinha(v.ultima);
         copia.Escreve(linha);
         copia.Escreve("\r\n");
-    } else {
-        copia.CopiaDe(fd, cursor, v.tamanho - cursor);
+    } else if (cursor < v.fimDados) {
+        copia.CopiaDe(fd, cursor, v.fimDados - cursor);
+    }
+    if (resultado.alteradas == 0 && v.tamanho > v.fimDados) {
+        copia.CopiaDe(fd, v.fimDados, v.tamanho - v.fimDados);
+        resultado.trailerMantido = true;
+    }
+    // A file that grew since the first pass.
+    char depois = 0;
+    std::size_t n = 0;
+    if (LeEm(fd, &depois, 1, v.tamanho, n) != 0 || n != 0) {
+        Mudou(caminho);
     }
 }
 
-// Pass 2 otherwise: the whole file again, block by block; untouched lines that end in CR LF are
-// copied in runs straight from the block.
-void ReescreveTudo(const std::string& caminho, const std::vector<RegraCompilada>& regras,
-                   const ConfiguracaoLote& config, ContadoresArquivo& contadores,
-                   GravadorAtomico& copia, ResultadoLote& resultado, Progresso& progresso) {
+// Pass 2 otherwise: the whole file again, block by block. The lines the first pass marked are
+// rewritten (every line is tested again when it could not mark them); untouched lines that end
+// in CR LF are copied in runs straight from the block.
+void Reescreve(const std::string& caminho, const std::vector<RegraCompilada>& regras,
+               const ConfiguracaoLote& config, ContadoresArquivo& contadores, const Varredura& v,
+               GravadorAtomico& copia, ResultadoLote& resultado, Progresso& progresso) {
     LeitorEmBlocos arquivo(caminho);
     CamposLinha campos;
     std::vector<char> valem(regras.size());
     std::vector<std::string> elementos;
     std::string saida;
     std::size_t numero = 0;
+    std::uint64_t base = 0; // offset of the block in the file
+    std::size_t proximaMarca = 0;
+    bool noTrailer = false;
     std::string_view bloco;
     while (arquivo.Proximo(bloco)) {
+        if (noTrailer) {
+            if (resultado.trailerMantido) {
+                copia.Escreve(bloco);
+            }
+            base += bloco.size();
+            continue;
+        }
         std::size_t inicioTrecho = 0;
         std::size_t fimTrecho = 0;
         auto escreveTrecho = [&] {
@@ -292,10 +403,37 @@ void ReescreveTudo(const std::string& caminho, const std::vector<RegraCompilada>
         std::string_view linha;
         std::size_t inicio = 0;
         while (leitor.Proxima(linha, inicio)) {
-            ++numero;
+            if (base + inicio >= v.fimDados) {
+                // The trailer: kept only when no line changed.
+                escreveTrecho();
+                inicioTrecho = fimTrecho = 0;
+                noTrailer = true;
+                resultado.trailerMantido = resultado.alteradas == 0;
+                if (resultado.trailerMantido) {
+                    copia.Escreve(bloco.substr(inicio));
+                }
+                break;
+            }
+            if (++numero > v.linhas) {
+                Mudou(caminho);
+            }
             const std::size_t proxima = leitor.Posicao();
-            campos.Define(linha, config.delimitador);
-            if (!TestaRegras(campos, regras, valem, caminho, numero)) {
+            bool vale;
+            if (v.semMarcas) {
+                campos.Define(linha, config.delimitador);
+                vale = TestaRegras(campos, regras, valem, caminho, numero);
+            } else {
+                vale =
+                    proximaMarca < v.marcadas.size() && v.marcadas[proximaMarca].numero == numero;
+                if (vale) {
+                    ++proximaMarca;
+                    campos.Define(linha, config.delimitador);
+                    if (!TestaRegras(campos, regras, valem, caminho, numero)) {
+                        Mudou(caminho);
+                    }
+                }
+            }
+            if (!vale) {
                 const bool terminaEmCrLf = proxima == inicio + linha.size() + 2;
                 if (terminaEmCrLf && fimTrecho == inicio) {
                     fimTrecho = proxima;
@@ -321,12 +459,17 @@ void ReescreveTudo(const std::string& caminho, const std::vector<RegraCompilada>
                               elementos, saida);
                 copia.Escreve(saida);
                 ++resultado.acertos;
+                resultado.alteradas += Alterada(saida, linha) ? 1 : 0;
             }
             if ((numero & 255) == 0) {
                 progresso.Talvez(numero, resultado.acertos);
             }
         }
         escreveTrecho();
+        base += bloco.size();
+    }
+    if (numero != v.linhas || base != v.tamanho) {
+        Mudou(caminho);
     }
 }
 
@@ -358,21 +501,61 @@ std::string NomeAcertado(const std::string& caminho) {
 ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<RegraCompilada>& regras,
                               const ConfiguracaoLote& config, ObservadorLote& observador) {
     auto contadores = std::make_unique<ContadoresArquivo>();
-    const Varredura v = Varre(caminho, regras, config, *contadores);
+    RegrasDoArquivo doArquivo(regras);
+    Varredura v = Varre(caminho, doArquivo, config, *contadores, std::nullopt);
+    if (v.outroFim) {
+        // More than one 9999 line: the data end at the last one; counted again up to there.
+        const std::uint64_t fim = *v.outroFim;
+        contadores->Limpa();
+        doArquivo.Reinicia();
+        v = Varre(caminho, doArquivo, config, *contadores, fim);
+    }
+    observador.PrimeiraPassadaConcluida(caminho);
 
     ResultadoLote resultado;
     resultado.linhas = v.linhas;
     resultado.saida = NomeAcertado(caminho);
+    resultado.bytesApos9999 = v.tamanho - v.fimDados;
+    resultado.assinatura = v.assinatura;
     Progresso progresso(observador, v.linhas);
     GravadorAtomico copia(resultado.saida);
-    if (v.todasEmCrLf && !v.marcadasDemais) {
-        CopiaComAcertos(caminho, regras, config, *contadores, v, copia, resultado, progresso);
+    // Copying spans inside the kernel pays off only when the lines to rewrite are few.
+    const bool poucas = v.marcadas.size() * kBytesPorMarca <= v.fimDados;
+    const bool copiaTrechos = v.todasEmCrLf && !v.semMarcas &&
+                              (config.segunda == SegundaPassada::Automatica
+                                   ? poucas
+                                   : config.segunda == SegundaPassada::CopiaTrechos);
+    if (copiaTrechos) {
+        CopiaComAcertos(caminho, doArquivo.Atuais(), config, *contadores, v, copia, resultado,
+                        progresso);
     } else {
-        ReescreveTudo(caminho, regras, config, *contadores, copia, resultado, progresso);
+        Reescreve(caminho, doArquivo.Atuais(), config, *contadores, v, copia, resultado, progresso);
     }
     copia.Conclui();
     progresso.Informa(v.linhas, resultado.acertos);
     return resultado;
+}
+
+std::string TextoTrailer(const ResultadoLote& r) {
+    if (r.bytesApos9999 == 0) {
+        return {};
+    }
+    const std::string bytes =
+        std::to_string(r.bytesApos9999) + (r.bytesApos9999 == 1 ? " byte" : " bytes");
+    if (r.trailerMantido) {
+        return (r.assinatura
+                    ? "A assinatura digital após o registro 9999 (" + bytes + ") foi mantida"
+                    : "Os " + bytes + " após o registro 9999 foram mantidos") +
+               ": nenhuma linha mudou.";
+    }
+    if (r.assinatura) {
+        return "A assinatura digital (" + bytes +
+               " após o registro 9999) foi removida porque o conteúdo do arquivo mudou; o "
+               "arquivo precisa ser assinado novamente.";
+    }
+    return "Os " + bytes +
+           " após o registro 9999 (linhas em branco ou fim de arquivo) foram retirados porque o "
+           "conteúdo do arquivo mudou.";
 }
 
 } // namespace tabulon

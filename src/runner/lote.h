@@ -5,15 +5,20 @@
 #include "base/erros.h"
 #include "runner/motor.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tabulon {
 
+// How the second pass writes the copy: chosen by the file (the default), or one way for tests.
+enum class SegundaPassada { Automatica, CopiaTrechos, RelendoBlocos };
+
 struct ConfiguracaoLote {
     char delimitador = '|';
     // Element of a line that holds its record code; -1: none, every record code is empty.
     int colunaRegistro = -1;
+    SegundaPassada segunda = SegundaPassada::Automatica;
 };
 
 // The record column of the main window's settings: "Contém os Registros" item index
@@ -40,12 +45,20 @@ public:
     virtual ~ObservadorLote() = default;
     // About every 30 ms and once at the end of the file.
     virtual void Progresso(const ProgressoLote& progresso) { (void)progresso; }
+    // Between the two passes over the file (tests change the file here).
+    virtual void PrimeiraPassadaConcluida(const std::string& caminho) { (void)caminho; }
 };
 
 struct ResultadoLote {
-    std::string saida; // the adjusted copy
-    std::size_t linhas = 0;
-    std::size_t acertos = 0;
+    std::string saida;         // the adjusted copy
+    std::size_t linhas = 0;    // lines of the data
+    std::size_t acertos = 0;   // lines some rule held for
+    std::size_t alteradas = 0; // lines whose bytes changed (line ends aside)
+    // A SPED file's bytes after its 9999 line (digital signature, blank lines, Ctrl-Z), and
+    // whether the copy keeps them: only when no line changed.
+    std::uint64_t bytesApos9999 = 0;
+    bool trailerMantido = false;
+    bool assinatura = false; // the trailer holds more than blank lines and Ctrl-Z
 };
 
 // The rules of the rule list, read once. Throws ErroLote for one whose conditions cannot be read.
@@ -54,9 +67,14 @@ std::vector<RegraCompilada> CompilaRegras(const ListaTextos& regras);
 // "acertado_" + the file's name, in the file's folder.
 std::string NomeAcertado(const std::string& caminho);
 
-// Adjusts one file. Throws ErroLote (or ErroArquivo) and leaves no adjusted copy when the file
-// cannot be read, a line lacks the record column, the file has more than 1001 record codes, or
-// the copy cannot be written.
+// What the summary says of a SPED file's trailer; empty when it has none.
+std::string TextoTrailer(const ResultadoLote& resultado);
+
+// Adjusts one file. A file of Latin-1 (any data line that is not UTF-8) is compared and
+// written with the rule values in Windows-1252. A SPED file ("|0000|" first, "|" delimiter)
+// ends at its 9999 line: its trailer goes into the copy only when no line changed. Throws ErroLote
+// (or ErroArquivo) and leaves no adjusted copy when the file cannot be read, a line lacks the
+// record column, the file has more than 1001 record codes, or the copy cannot be written.
 ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<RegraCompilada>& regras,
                               const ConfiguracaoLote& config, ObservadorLote& observador);
 

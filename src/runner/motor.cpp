@@ -146,8 +146,6 @@ std::string FormataNumero(double valor, int decimais) {
 
 namespace {
 
-constexpr int kMaxDecimais = 20;
-
 std::optional<int> Inteiro(std::string_view texto) {
     long long n = 0;
     if (!LeInteiro(texto, n) || n < std::numeric_limits<int>::min() + 1 ||
@@ -169,6 +167,10 @@ RegraCompilada::RegraCompilada(std::string_view regra) {
             erro_ = motivo;
         }
     };
+
+    if (l.size() < 40) {
+        falha("tem " + std::to_string(l.size()) + " posições, e uma ação tem 41.");
+    }
 
     // Conditions: up to the first column "-1".
     for (int k = 1; k <= 5 && erro_.empty(); ++k) {
@@ -202,10 +204,15 @@ RegraCompilada::RegraCompilada(std::string_view regra) {
         condicoes_.push_back(std::move(c));
     }
 
-    // Decimals: an empty or non-integer element means 2.
-    if (const std::string* d = posicao(39)) {
+    // Decimals: an empty element means 2.
+    if (const std::string* d = posicao(39); d != nullptr && !EmBranco(*d)) {
         const auto n = Inteiro(Aparado(*d));
-        decimais_ = n && *n >= 0 ? std::min(*n, kMaxDecimais) : 2;
+        if (n && *n >= 0 && *n <= kMaxDecimais) {
+            decimais_ = *n;
+        } else {
+            falha("as casas decimais (\"" + Apara(*d) + "\") devem ser um número de 0 a " +
+                  std::to_string(kMaxDecimais) + ".");
+        }
     }
 
     // Actions: up to the first kind "-1". What they cannot read fails when they run.
@@ -245,6 +252,35 @@ RegraCompilada::RegraCompilada(std::string_view regra) {
             break;
         }
     }
+}
+
+RegraCompilada RegraCompilada::ParaWindows1252() const {
+    RegraCompilada r = *this;
+    r.utf8_ = false;
+    auto converte = [](std::string& valor) {
+        if (EhAscii(valor)) {
+            return;
+        }
+        std::string convertido = Utf8ParaCp1252(valor);
+        if (!EhUtf8Valido(valor) || Cp1252ParaUtf8(convertido) != valor) {
+            throw ErroRegra("o valor \"" + valor +
+                            "\" tem caracteres que não existem em Latin-1 (Windows-1252), a "
+                            "codificação do arquivo.");
+        }
+        valor = std::move(convertido);
+    };
+    for (auto& c : r.condicoes_) {
+        converte(c.valor);
+    }
+    for (auto& a : r.acoes_) {
+        converte(a.valor);
+    }
+    return r;
+}
+
+bool RegraCompilada::DependeDaCodificacao() const {
+    return std::any_of(condicoes_.begin(), condicoes_.end(),
+                       [](const Condicao& c) { return c.coringa || !EhAscii(c.valor); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,8 +356,9 @@ std::size_t Caractere(std::string_view texto, bool utf8) {
     return std::min(n, texto.size());
 }
 
-// `campo` equals `valor`, where each "?" of the value stands for any one character.
-bool IgualComCoringa(std::string_view campo, std::string_view valor) {
+// `campo` equals `valor`, where each "?" of the value stands for any one character: a UTF-8
+// sequence when `utf8`, else a byte.
+bool IgualComCoringa(std::string_view campo, std::string_view valor, bool utf8) {
     if (EhAscii(campo) && EhAscii(valor)) {
         if (campo.size() != valor.size()) {
             return false;
@@ -333,17 +370,16 @@ bool IgualComCoringa(std::string_view campo, std::string_view valor) {
         }
         return true;
     }
-    const bool utf8Campo = EhUtf8Valido(campo);
     while (!valor.empty()) {
         if (campo.empty()) {
             return false;
         }
         if (valor[0] == '?') {
             valor.remove_prefix(1);
-            campo.remove_prefix(Caractere(campo, utf8Campo));
+            campo.remove_prefix(Caractere(campo, utf8));
             continue;
         }
-        const std::size_t n = Caractere(valor, true);
+        const std::size_t n = Caractere(valor, utf8);
         if (campo.substr(0, n) != valor.substr(0, n)) {
             return false;
         }
@@ -353,13 +389,13 @@ bool IgualComCoringa(std::string_view campo, std::string_view valor) {
     return campo.empty();
 }
 
-bool Avalia(const RegraCompilada::Condicao& c, std::string_view v) {
+bool Avalia(const RegraCompilada::Condicao& c, std::string_view v, bool utf8) {
     const std::string_view t = c.valor;
     switch (c.operador) {
     case 0:
-        return c.coringa ? IgualComCoringa(v, t) : Iguais(v, t);
+        return c.coringa ? IgualComCoringa(v, t, utf8) : Iguais(v, t);
     case 1:
-        return c.coringa ? !IgualComCoringa(v, t) : !Iguais(v, t);
+        return c.coringa ? !IgualComCoringa(v, t, utf8) : !Iguais(v, t);
     case 2:
         return v.compare(t) > 0;
     case 3:
@@ -388,13 +424,14 @@ bool TrataLinha(CamposLinha& campos, const RegraCompilada& regra) {
             return false;
         }
     }
-    bool resultado = Avalia(condicoes[0], campos.Campo(condicoes[0].coluna));
+    const bool utf8 = regra.Utf8();
+    bool resultado = Avalia(condicoes[0], campos.Campo(condicoes[0].coluna), utf8);
     for (std::size_t j = 1; j < condicoes.size(); ++j) {
         const auto& c = condicoes[j];
         if (c.conector == 1) {
-            resultado = resultado && Avalia(c, campos.Campo(c.coluna));
+            resultado = resultado && Avalia(c, campos.Campo(c.coluna), utf8);
         } else if (c.conector == 2) {
-            resultado = resultado || Avalia(c, campos.Campo(c.coluna));
+            resultado = resultado || Avalia(c, campos.Campo(c.coluna), utf8);
         }
     }
     return resultado;

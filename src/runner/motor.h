@@ -75,6 +75,15 @@ public:
         std::optional<int> destino; // element index of the target
     };
 
+    // The rule for a file in Windows-1252 (Latin-1): condition and action values converted, and
+    // "?" standing for one byte. Throws ErroRegra naming a value that Windows-1252 cannot hold.
+    RegraCompilada ParaWindows1252() const;
+    // Whether the conditions can answer differently on a file in UTF-8 and in Windows-1252: a
+    // value that is not ASCII, or a "?" that stands for one character.
+    bool DependeDaCodificacao() const;
+    // The file's encoding the rule is for: UTF-8 (the default) or Windows-1252.
+    bool Utf8() const { return utf8_; }
+
     const std::string& Erro() const { return erro_; }
     const std::vector<Condicao>& Condicoes() const { return condicoes_; }
     const std::vector<Acao>& Acoes() const { return acoes_; }
@@ -90,6 +99,7 @@ private:
     int decimais_ = 2;
     int maiorColuna_ = -1;
     bool usaTotais_ = false;
+    bool utf8_ = true;
 };
 
 // The elements of a line split at the delimiter, as Explode gives them, split only as far as

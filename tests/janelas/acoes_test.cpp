@@ -360,8 +360,11 @@ void TesteAcoes::listaAbrirComErro() {
     QCOMPARE(Regras(w), QStringList({Q(kArquivo9999), Q(kDuasAcoes), ""}));
     QCOMPARE(usuario.mensagens.size(), 1);
     QCOMPARE(usuario.mensagens[0].tipo, Interacao::Tipo::Erro);
-    QVERIFY(usuario.mensagens[0].texto.startsWith("A linha 4 do arquivo de ajustes \"" + arquivo +
-                                                  "\" não é uma ação:"));
+    // The same message as the command line's, naming the file line.
+    QVERIFY(usuario.mensagens[0].texto.startsWith("Arquivo de ajustes \"" + arquivo +
+                                                  "\", linha 4: não é uma ação."));
+    QVERIFY(
+        usuario.mensagens[0].texto.endsWith("As ações das linhas anteriores foram carregadas."));
 
     // A file that cannot be read leaves the list as it was.
     usuario.Limpa();

@@ -111,6 +111,7 @@ private slots:
     void escSemLeituraNaoFazNada();
     void leituraSemLinhasLimpaATela();
     void celulaEnormeECoresNoTemaEscuro();
+    void registroPaiEFilhos();
 };
 
 void TesteGrade::copiaFaixaComoTexto() {
@@ -461,6 +462,58 @@ void TesteGrade::celulaEnormeECoresNoTemaEscuro() {
         }
     }
     QVERIFY2(escuros > 3, qPrintable(QString::number(escuros)));
+}
+
+void TesteGrade::registroPaiEFilhos() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformPrincipal& w = *t.janela;
+    QCOMPARE(w.comboLayout->itemText(1), QStringLiteral("Sped Fiscal"));
+    w.comboLayout->setCurrentIndex(1);
+    emit w.comboLayout->activated(1);
+    Abre(w, usuario, Grava(t.temporario->path(), "sped.txt", kSped));
+    const int c100 = Aba(w, "C100");
+    const int c170 = Aba(w, "C170");
+    PainelFilhos& painel = *w.Grades().painelFilhos;
+    FilhosModelo& filhos = painel.Modelo();
+    w.AtivaAba(c100);
+    w.DefineLinhaAtual(c100, 1); // file line 2
+    // The C170 of the first C100, under their own header row.
+    QCOMPARE(filhos.rowCount(), 4);
+    QCOMPARE(filhos.data(filhos.index(0, 0)).toString(), QStringLiteral("C170"));
+    QVERIFY(filhos.data(filhos.index(0, 3)).toString().contains(QStringLiteral("DESCR_COMPL")));
+    QCOMPARE(filhos.data(filhos.index(1, 0)).toString(), QStringLiteral("3"));
+    QCOMPARE(filhos.data(filhos.index(3, 3)).toString(), QStringLiteral("ÁGUA"));
+    w.DefineLinhaAtual(c100, 2); // file line 6: one C170
+    QCOMPARE(filhos.rowCount(), 2);
+    QCOMPARE(filhos.data(filhos.index(1, 0)).toString(), QStringLiteral("7"));
+    w.DefineLinhaAtual(c100, 1);
+
+    // A double-click on a child brings it to the front in its tab…
+    painel.AbreLinha(3);
+    QCOMPARE(w.AbaAtiva(), c170);
+    QCOMPARE(w.Grade(c170).Cells(0, w.LinhaAtual(c170)), std::string("5"));
+    // …and "Registro pai" goes back to the line it belongs to.
+    QVERIFY(painel.buttonRegistroPai->isEnabled());
+    painel.buttonRegistroPai->click();
+    QCOMPARE(w.AbaAtiva(), c100);
+    QCOMPARE(w.Grade(c100).Cells(0, w.LinhaAtual(c100)), std::string("2"));
+    // The parent holds under a sort of the child's tab.
+    w.AtivaAba(c170);
+    ClicaCabecalho(w, c170, 4);
+    w.DefineLinhaAtual(c170, 4); // file line 7, second on screen
+    w.Grades().RegistroPai();
+    QCOMPARE(w.Grade(c100).Cells(0, w.LinhaAtual(c100)), std::string("6"));
+
+    if (!qEnvironmentVariableIsEmpty("TABULON_CAPTURAS")) {
+        const QString pasta = qEnvironmentVariable("TABULON_CAPTURAS");
+        w.resize(1100, 700);
+        w.AtivaAba(c170);
+        w.grab().save(pasta + "/grade_c170_ordenada.png");
+        w.AtivaAba(c100);
+        w.DefineLinhaAtual(c100, 1);
+        w.grab().save(pasta + "/filhos_c100.png");
+    }
 }
 
 QTEST_MAIN(TesteGrade)

@@ -81,10 +81,13 @@ void TesteLayouts::layoutDistribuidoOferecidoECarregado() {
     QCOMPARE(tab.SPED_CMP_B[1][2], std::string("003*"));
     QCOMPARE(tab.SPED_REG_D[1],
              std::string("ABERTURA DO ARQUIVO DIGITAL E IDENTIFICAÇÃO DA ENTIDADE"));
-    QCOMPARE(tab.SPED_REG_C[158], std::string("9999"));
-    QCOMPARE(tab.SPED_CMP_C[31][37], std::string("COD_CTA"));
-    QCOMPARE(tab.SPED_CMP_C[LocalizaRegistroSped(tab, "H010")][9],
-             std::string("\xC2\xA0TXT_COMPL"));
+    // The shipped files hold the newest layout version: 268 records, C170 with 38 fields.
+    QCOMPARE(tab.SPED_REG_C[268], std::string("9999"));
+    QCOMPARE(tab.SPED_REG_C[269], std::string());
+    const int c170 = LocalizaRegistroSped(tab, "C170");
+    QCOMPARE(tab.SPED_CMP_C[c170][38], std::string("VL_ABAT_NT"));
+    QCOMPARE(tab.SPED_CMP_C[LocalizaRegistroSped(tab, "0200")][13], std::string("CEST"));
+    QCOMPARE(tab.SPED_CMP_C[LocalizaRegistroSped(tab, "H010")][9], std::string("TXT_COMPL"));
     QCOMPARE(usuario.mensagens.size(), 0);
 }
 

@@ -278,7 +278,8 @@ void TesteRegistros::layoutDistribuidoTitulaColunas() {
              qPrintable(QString::number(larguraCodPart)));
     QCOMPARE(Dica(w, 1, 2),
              QStringLiteral("Coluna: 2\nRegistro: C100 - NOTA FISCAL (CÓDIGO 01), NOTA FISCAL "
-                            "AVULSA (CÓDIGO 1B), NOTA FISCAL DE PRODUTOR (CÓDIGO 04) E NF\n"
+                            "AVULSA (CÓDIGO 1B), NOTA FISCAL DE PRODUTOR (CÓDIGO 04), NF-e "
+                            "(CÓDIGO 55) e NFC-e (CÓDIGO 65)\n"
                             "Campo: IND_OPER - Indicador do tipo de operação:"));
     // The header cell shows the same hint.
     QCOMPARE(w.Modelo(1).headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), Dica(w, 1, 2));

@@ -136,6 +136,65 @@ TEST(ArquivoRegras, Leitura) {
     }
 }
 
+TEST_F(Regras, LeituraParaUsoNomeiaALinhaDoArquivo) {
+    // kAbertura without its last positions: 39 and 30 positions.
+    const ListaTextos l = Explode(kAbertura, ";");
+    const std::string com39 = Junta(ListaTextos(l.begin(), l.begin() + 39), ";");
+    const std::string com30 = Junta(ListaTextos(l.begin(), l.begin() + 30), ";");
+    std::string decimais21 = kAbertura;
+    decimais21.replace(decimais21.size() - 3, 1, "21");
+    std::string decimaisX = kAbertura;
+    decimaisX.replace(decimaisX.size() - 3, 1, "x");
+    std::string coluna = kAbertura; // a condition column that is not a number, value empty
+    coluna.replace(0, 1, "y");
+    const std::string conteudo = "\xEF\xBB\xBF" + kAbertura + "\r\n\r\n" + com39 + "\r\n" + com30 +
+                                 "\r\n" + decimais21 + "\r\n" + decimaisX + "\r\n" + coluna +
+                                 "\r\n" + std::string(ACOESSUGERIDASC[1]) + "\r\n";
+    const ArquivoRegras a = LeArquivoRegras(conteudo, "r.aud", v);
+    ASSERT_EQ(a.regras.size(), 2u);
+    EXPECT_EQ(a.regras[0].linha, 1u); // the byte-order mark is not part of the rule
+    EXPECT_EQ(a.regras[0].regra, kAbertura);
+    EXPECT_EQ(a.regras[1].linha, 8u);
+    ASSERT_EQ(a.erros.size(), 5u);
+    EXPECT_EQ(a.erros[0], "Arquivo de ajustes \"r.aud\", linha 3: não é uma ação. O texto não é "
+                          "uma ação: tem 39 posições, e uma ação tem 41.");
+    EXPECT_NE(a.erros[1].find("linha 4: não é uma ação."), std::string::npos);
+    EXPECT_EQ(a.erros[2], "Arquivo de ajustes \"r.aud\", linha 5: não é uma ação. As casas "
+                          "decimais (\"21\") devem ser um número de 0 a 20.");
+    EXPECT_NE(a.erros[3].find("linha 6: não é uma ação. As casas decimais (\"x\")"),
+              std::string::npos);
+    EXPECT_NE(a.erros[4].find("linha 7: não é uma ação."), std::string::npos);
+}
+
+TEST_F(Regras, ArquivoDeRegrasEmLatin1) {
+    // A rule file saved in Windows-1252 reads as the same rule in UTF-8.
+    std::string utf8 = kAbertura;
+    utf8.replace(utf8.find(";;;;;;"), 1, ";A\xC3\x87?CAR");
+    std::string latin1 = kAbertura;
+    latin1.replace(latin1.find(";;;;;;"), 1, ";A\xC7?CAR");
+    for (const std::string& conteudo : {utf8, latin1, "\xEF\xBB\xBF" + utf8}) {
+        const ArquivoRegras a = LeArquivoRegras(conteudo + "\r\n", "r.aud", v);
+        ASSERT_EQ(a.regras.size(), 1u);
+        EXPECT_TRUE(a.erros.empty());
+        EXPECT_EQ(a.regras[0].regra, utf8);
+    }
+}
+
+TEST(ArquivoRegras, SugeridasComoOEditorGuarda) {
+    Vocabularios v;
+    PreencheVocabularios(v);
+    const ListaTextos regras = RegrasSugeridasSped();
+    ASSERT_EQ(regras.size(), 3u);
+    EXPECT_EQ(Traduz(v, regras[0]), "[(se \"Coluna 1\" for igual a \"?990\")] então [(Escrever o "
+                                    "total de linhas referentes ao bloco definido pela \"?\" na "
+                                    "\"Coluna 2\")] - Resultados de operações com 2 decimais.");
+    EXPECT_EQ(Traduz(v, regras[1]), "[(se \"Coluna 1\" for igual a \"9900\")] então [(Escrever o "
+                                    "total de linhas para o registro especificado na coluna \"2\" "
+                                    "na \"Coluna 3\")] - Resultados de operações com 2 decimais.");
+    EXPECT_EQ(regras[2], "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;"
+                         "-1;-1;-1;0;0;0;0;2;;");
+}
+
 TEST(ArquivoRegras, Escrita) {
     EXPECT_EQ(TextoArquivoRegras({"r1;;", " r2 ;;", "r3;;", ""}), "r1;;\r\n r2 ;;\r\nr3;;\r\n");
     EXPECT_EQ(TextoArquivoRegras({"   ", "\t"}), "");

@@ -1,7 +1,10 @@
 #include "base/arquivos.h"
+#include "rules/regras.h"
 #include "runner/lote.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -10,18 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The three suggested SPED rules, as the rule editor writes them.
-const ListaTextos kTotaisSped = {
-    "0;0;-1;-1;-1;0;1;-1;-1;-1;?990;9990;;;;1;-1;-1;-1;;9;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;"
-    "2;;",
-    "0;1;1;-1;-1;0;1;1;-1;-1;9900;9990;9999;;;1;1;-1;-1;;7;-1;-1;-1;-1;2;;;;;2;-1;-1;-1;-1;0;0;0;"
-    "0;2;;",
-    "0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;"
-    ";",
-};
+// The three suggested SPED rules, as the rule editor stores them.
+const ListaTextos kTotaisSped = RegrasSugeridasSped();
 
-// A small SPED file whose 9900, X990 and 9999 totals are wrong (9990 and the 9900 lines of 9990
-// and 9999 are right: the suggested rules leave those alone).
+// A small SPED file whose 9900, X990 and 9999 totals are wrong, 9990 and the 9900 lines of 9990
+// and 9999 included.
 const std::string kSpedErrado = "|0000|017|0|01012024|31012024|EMPRESA LTDA|\r\n"
                                 "|0001|0|\r\n"
                                 "|0200|I1|A\xC7\xDA"
@@ -45,8 +41,8 @@ const std::string kSpedErrado = "|0000|017|0|01012024|31012024|EMPRESA LTDA|\r\n
                                 "|9900|C990|1|\r\n"
                                 "|9900|9001|1|\r\n"
                                 "|9900|9900|1|\r\n"
-                                "|9900|9990|1|\r\n"
-                                "|9900|9999|1|\r\n"
+                                "|9900|9990|0|\r\n"
+                                "|9900|9999|5|\r\n"
                                 "|9990|16|\r\n"
                                 "|9999|0|\r\n";
 
@@ -104,9 +100,9 @@ TEST_F(Lote, TotaisSpedCorretosEDemaisBytesIntactos) {
     for (std::size_t i = 0; i < antes.size(); ++i) {
         const ListaTextos campos = Explode(antes[i], "|");
         std::string esperado = antes[i];
-        if (campos[1] == "9900" && campos[2] != "9990" && campos[2] != "9999") {
+        if (campos[1] == "9900") {
             esperado = "|9900|" + campos[2] + "|" + std::to_string(porRegistro[campos[2]]) + "|";
-        } else if (campos[1].size() == 4 && campos[1].substr(1) == "990" && campos[1] != "9990") {
+        } else if (campos[1].size() == 4 && campos[1].substr(1) == "990") {
             esperado = "|" + campos[1] + "|" + std::to_string(porBloco[campos[1][0]]) + "|";
         } else if (campos[1] == "9999") {
             esperado = "|9999|" + std::to_string(antes.size()) + "|";
@@ -114,8 +110,8 @@ TEST_F(Lote, TotaisSpedCorretosEDemaisBytesIntactos) {
         EXPECT_EQ(depois[i], esperado) << "linha " << i + 1;
         mudadas += depois[i] != antes[i];
     }
-    EXPECT_EQ(mudadas, 7u);                     // 0990, C990, 9999 and four 9900 lines
-    EXPECT_EQ(r.acertos, 13u);                  // lines the rules touched, changed or not
+    EXPECT_EQ(mudadas, 10u);                    // 0990, C990, 9990, 9999 and six 9900 lines
+    EXPECT_EQ(r.acertos, 16u);                  // lines the rules matched, changed or not
     EXPECT_EQ(LeArquivo(entrada), kSpedErrado); // the data file is never written
 }
 
@@ -209,6 +205,200 @@ TEST_F(Lote, FalhasNaoDeixamArquivoPelaMetade) {
     EXPECT_EQ(Arquivos(), (std::vector<std::string>{"acertado_bom.txt", "bom.txt", "branca.txt",
                                                     "curta.txt", "muitos.txt"}));
     EXPECT_TRUE(fs::is_directory(pasta / "acertado_bom.txt"));
+}
+
+// A correct SPED file: the suggested rules match its totals and change no line.
+const std::string kSpedCerto = "|0000|017|0|01012024|31012024|EMPRESA LTDA|\r\n"
+                               "|0001|0|\r\n"
+                               "|0990|3|\r\n"
+                               "|9001|0|\r\n"
+                               "|9900|0000|1|\r\n"
+                               "|9900|0001|1|\r\n"
+                               "|9900|0990|1|\r\n"
+                               "|9900|9001|1|\r\n"
+                               "|9900|9900|7|\r\n"
+                               "|9900|9990|1|\r\n"
+                               "|9900|9999|1|\r\n"
+                               "|9990|10|\r\n"
+                               "|9999|13|\r\n";
+
+std::string SemCr(std::string texto) {
+    std::erase(texto, '\r');
+    return texto;
+}
+
+TEST_F(Lote, SpedAssinadoOuComBytesAposO9999) {
+    // Binary bytes, line ends and a "|9999|" that does not start a line among them.
+    const std::string assinatura = std::string("0\x82\x05\xA1\x06\x09*\x86H\r\n\x86\xF7\x0E|9999|"
+                                               "\x01\x07\x02\x00\xA0\x82",
+                                               26);
+    const std::string errado = [] {
+        std::string t = kSpedCerto;
+        t.replace(t.find("|9990|10|"), 9, "|9990|11|");
+        return t;
+    }();
+    struct Caso {
+        std::string nome;
+        std::string entrada;
+        std::string saida;
+        std::size_t alteradas;
+        bool assinatura;
+    };
+    const std::vector<Caso> casos = {
+        // No line changed: the copy is the file, byte for byte, trailer and all.
+        {"assinado", kSpedCerto + assinatura, kSpedCerto + assinatura, 0, true},
+        {"branco e ctrl-z", kSpedCerto + "\r\n\x1A", kSpedCerto + "\r\n\x1A", 0, false},
+        {"lf assinado", SemCr(kSpedCerto) + assinatura, kSpedCerto + assinatura, 0, true},
+        // A line changed: the copy ends at the 9999 line.
+        {"assinado e errado", errado + assinatura, kSpedCerto, 1, true},
+        {"errado com branco", errado + "\n\x1A", kSpedCerto, 1, false},
+        {"lf errado", SemCr(errado) + assinatura, kSpedCerto, 1, true},
+    };
+    for (const auto modo : {SegundaPassada::CopiaTrechos, SegundaPassada::RelendoBlocos}) {
+        for (const auto& c : casos) {
+            const std::string entrada = Grava("sped.txt", c.entrada);
+            ObservadorLote observador;
+            ConfiguracaoLote config{'|', 1, modo};
+            const ResultadoLote r =
+                ProcessaArquivo(entrada, CompilaRegras(kTotaisSped), config, observador);
+            EXPECT_EQ(LeArquivo(r.saida), c.saida) << c.nome;
+            EXPECT_EQ(r.linhas, 13u) << c.nome;
+            EXPECT_EQ(r.acertos, 10u) << c.nome;
+            EXPECT_EQ(r.alteradas, c.alteradas) << c.nome;
+            EXPECT_EQ(r.bytesApos9999, c.entrada.size() - (c.entrada.rfind("|9999|13|") + 9 +
+                                                           (c.nome.starts_with("lf") ? 1 : 2)))
+                << c.nome;
+            EXPECT_EQ(r.trailerMantido, c.alteradas == 0) << c.nome;
+            const std::string texto = TextoTrailer(r);
+            EXPECT_EQ(texto.find("assinado novamente") != std::string::npos,
+                      c.alteradas > 0 && c.assinatura)
+                << texto;
+        }
+    }
+
+    // Two 9999 lines: the data end at the last one.
+    const ResultadoLote dois = Processa(
+        Grava("dois.txt", "|0000|a|\r\n|9999|2|\r\n|9999|9|\r\nXYZ\r\n"), {kTotaisSped[2]});
+    EXPECT_EQ(LeArquivo(dois.saida), "|0000|a|\r\n|9999|2|\r\n|9999|3|\r\n");
+    EXPECT_EQ(dois.bytesApos9999, 5u);
+
+    // A file that does not start with 0000 is data to its end, as always.
+    EXPECT_THROW(Processa(Grava("outro.txt", "|0001|a|\r\n|9999|2|\r\n\r\n"), kTotaisSped),
+                 ErroLote);
+}
+
+TEST_F(Lote, SpedComTotaisErradosSaiCerto) {
+    // 9990, the 9900 of 9990 and the 9900 of 9999 wrong too.
+    std::string errado = kSpedCerto;
+    for (const auto& [de, para] :
+         std::vector<std::pair<std::string, std::string>>{{"|9990|10|", "|9990|9|"},
+                                                          {"|9900|9990|1|", "|9900|9990|0|"},
+                                                          {"|9900|9999|1|", "|9900|9999|2|"}}) {
+        errado.replace(errado.find(de), de.size(), para);
+    }
+    const ResultadoLote r = Processa(Grava("e.txt", errado), kTotaisSped);
+    EXPECT_EQ(LeArquivo(r.saida), kSpedCerto);
+    EXPECT_EQ(r.alteradas, 3u);
+}
+
+// Changes the file between the two passes.
+class MudaArquivo : public ObservadorLote {
+public:
+    explicit MudaArquivo(std::function<void(const std::string&)> muda) : muda_(std::move(muda)) {}
+    void PrimeiraPassadaConcluida(const std::string& caminho) override { muda_(caminho); }
+
+private:
+    std::function<void(const std::string&)> muda_;
+};
+
+TEST_F(Lote, ArquivoQueMudaEntreAsPassadasNaoGeraCopia) {
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> mudancas = {
+        {"cortado", [](const std::string& c) { fs::resize_file(c, fs::file_size(c) / 2); }},
+        {"crescido",
+         [](const std::string& c) {
+             std::ofstream(c, std::ios::app | std::ios::binary) << "|9999|99|\r\n";
+         }},
+        {"linha marcada trocada",
+         [](const std::string& c) {
+             std::string t = LeArquivo(c);
+             t.replace(t.rfind("|9999|"), 6, "|8999|");
+             std::ofstream(c, std::ios::binary | std::ios::trunc) << t;
+         }},
+    };
+    for (const auto modo : {SegundaPassada::CopiaTrechos, SegundaPassada::RelendoBlocos}) {
+        for (const std::string& conteudo : {kSpedCerto, SemCr(kSpedCerto)}) {
+            for (const auto& [nome, muda] : mudancas) {
+                const std::string entrada = Grava("m.txt", conteudo);
+                MudaArquivo observador(muda);
+                try {
+                    ProcessaArquivo(entrada, CompilaRegras(kTotaisSped), {'|', 1, modo},
+                                    observador);
+                    ADD_FAILURE() << nome << " " << static_cast<int>(modo) << " "
+                                  << conteudo.size();
+                    fs::remove(pasta / "acertado_m.txt");
+                } catch (const Erro& e) {
+                    EXPECT_NE(std::string(e.what()).find("mudou"), std::string::npos)
+                        << nome << ": " << e.what();
+                }
+                EXPECT_EQ(Arquivos(), std::vector<std::string>{"m.txt"}) << nome;
+            }
+        }
+    }
+}
+
+TEST_F(Lote, AcentosNaCodificacaoDeCadaArquivo) {
+    // Condition "contém texto" AÇÚCAR / "for igual a" AÇ?CAR, then "Escrever o texto" CAFÉ.
+    const std::string contem = "1;-1;-1;-1;-1;4;-1;-1;-1;-1;AÇÚCAR;;;;;0;-1;-1;-1;;1;-1;-1;-1;-1;"
+                               "CAFÉ;;;;;2;-1;-1;-1;-1;0;0;0;0;2;;";
+    const std::string coringa = "1;-1;-1;-1;-1;0;-1;-1;-1;-1;AÇ?CAR;;;;;0;-1;-1;-1;;1;-1;-1;-1;-1;"
+                                "CAFÉ;;;;;2;-1;-1;-1;-1;0;0;0;0;2;;";
+    struct Caso {
+        std::string nome;
+        std::string regra;
+        std::string entrada;
+        std::string saida;
+    };
+    const std::vector<Caso> casos = {
+        {"latin-1", contem,
+         "|0200|A\xC7\xDA"
+         "CAR|x|\r\n|0200|SAL|y|\r\n",
+         "|0200|A\xC7\xDA"
+         "CAR|CAF\xC9|\r\n|0200|SAL|y|\r\n"},
+        {"utf-8", contem, "|0200|AÇÚCAR|x|\r\n|0200|SAL|y|\r\n",
+         "|0200|AÇÚCAR|CAFÉ|\r\n|0200|SAL|y|\r\n"},
+        // Latin-1 shows only on the second line: the first, valid UTF-8, is read as Latin-1 too.
+        {"latin-1 depois", coringa,
+         "|0200|AÇÚCAR|x|\r\n|0200|A\xC7\xDA"
+         "CAR|y|\r\n",
+         "|0200|AÇÚCAR|x|\r\n|0200|A\xC7\xDA"
+         "CAR|CAF\xC9|\r\n"},
+        {"utf-8 coringa", coringa, "|0200|AÇÚCAR|x|\r\n", "|0200|AÇÚCAR|CAFÉ|\r\n"},
+    };
+    for (const auto modo : {SegundaPassada::CopiaTrechos, SegundaPassada::RelendoBlocos}) {
+        for (const auto& c : casos) {
+            ObservadorLote observador;
+            const ResultadoLote r = ProcessaArquivo(
+                Grava("a.txt", c.entrada), CompilaRegras({c.regra}), {'|', 1, modo}, observador);
+            EXPECT_EQ(LeArquivo(r.saida), c.saida) << c.nome;
+            EXPECT_EQ(r.alteradas, 1u) << c.nome;
+        }
+    }
+
+    // A value Windows-1252 cannot hold: the rule fails on a Latin-1 file, naming it.
+    const std::string impossivel = "1;-1;-1;-1;-1;4;-1;-1;-1;-1;SAL;;;;;0;-1;-1;-1;;1;-1;-1;-1;-1;"
+                                   "ŐZ;;;;;2;-1;-1;-1;-1;0;0;0;0;2;;";
+    const std::string latin1 = Grava("l.txt", "|0200|A\xC7\xDA"
+                                              "CAR|x|\r\n|0200|SAL|y|\r\n");
+    try {
+        Processa(latin1, {contem, impossivel});
+        ADD_FAILURE();
+    } catch (const ErroLote& e) {
+        EXPECT_NE(std::string(e.what()).find("a ação 2 da lista"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"ŐZ\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(pasta / "acertado_l.txt"));
+    const ResultadoLote r = Processa(Grava("u.txt", "|0200|SAL|y|\r\n"), {impossivel});
+    EXPECT_EQ(LeArquivo(r.saida), "|0200|SAL|ŐZ|\r\n");
 }
 
 TEST_F(Lote, RegraIlegivelParaAntesDeComecar) {

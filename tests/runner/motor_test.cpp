@@ -94,6 +94,59 @@ TEST(Motor, Condicoes) {
     EXPECT_THROW(TrataLinha(ListaTextos{"", "x"}, "a;b;c"), ErroRegra);
 }
 
+TEST(Motor, AcentosNaCodificacaoDoArquivo) {
+    // The same rules on a field in UTF-8 and in Latin-1: values and "?" follow the file.
+    struct Caso {
+        std::string regra;
+        bool vale;
+    };
+    const std::vector<Caso> casos = {
+        {Regra({{1, 4, "AÇÚCAR"}}, {}), true},
+        {Regra({{1, 0, "AÇ?CAR"}}, {}), true}, // "?" right after an accented letter
+        {Regra({{1, 0, "A??CAR"}}, {}), true},
+        {Regra({{1, 0, "A???CAR"}}, {}), false},
+        {Regra({{1, 1, "AÇ?CAR"}}, {}), false},
+        {Regra({{1, 2, "AÇÚ"}}, {}), true},
+        {Regra({{1, 4, "açúcar"}}, {}), false},
+    };
+    const std::string utf8 = "AÇÚCAR";
+    const std::string latin1 = "A\xC7\xDA"
+                               "CAR";
+    for (const auto& c : casos) {
+        const RegraCompilada regra(c.regra);
+        const RegraCompilada regraLatin1 = regra.ParaWindows1252();
+        EXPECT_TRUE(regra.DependeDaCodificacao());
+        CamposLinha campos;
+        const ListaTextos emUtf8 = {"", utf8};
+        campos.Define(emUtf8);
+        EXPECT_EQ(TrataLinha(campos, regra), c.vale) << c.regra;
+        const ListaTextos emLatin1 = {"", latin1};
+        campos.Define(emLatin1);
+        EXPECT_EQ(TrataLinha(campos, regraLatin1), c.vale) << c.regra;
+    }
+    EXPECT_FALSE(RegraCompilada(Regra({{1, 0, "9900"}}, {})).DependeDaCodificacao());
+    // UTF-8 values miss Latin-1 bytes: what the runner's conversion is for.
+    EXPECT_FALSE(TrataLinha(ListaTextos{"", latin1}, casos[0].regra));
+
+    // A written value goes in the file's encoding.
+    auto contadores = std::make_unique<ContadoresArquivo>();
+    const RegraCompilada escreve(Regra({{1, 5, ""}}, {{1, "CAFÉ", 2}}));
+    ListaTextos campos = {"", "x", "y"};
+    AcertaLinha(campos, escreve, *contadores, "");
+    EXPECT_EQ(campos[2], "CAFÉ");
+    campos = {"", "x", "y"};
+    AcertaLinha(campos, escreve.ParaWindows1252(), *contadores, "");
+    EXPECT_EQ(campos[2], "CAF\xC9");
+
+    // A value Windows-1252 cannot hold makes the rule fail, naming the value.
+    try {
+        RegraCompilada(Regra({{1, 0, "x"}}, {{1, "ŐRÜLT", 2}})).ParaWindows1252();
+        ADD_FAILURE();
+    } catch (const ErroRegra& e) {
+        EXPECT_NE(std::string(e.what()).find("\"ŐRÜLT\""), std::string::npos) << e.what();
+    }
+}
+
 class Acoes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,8 +190,7 @@ TEST_F(Acoes, TiposDeAcao) {
         {{"", "-12", "x"}, {{3, "1,", 2}}, "2", {"", "-12", "-12,00"}}, // a final "," adds nothing
         {{"", "2,345", "x"}, {{3, "1", 2}}, "2", {"", "2,345", "2,35"}},
         {{"", "-2,345", "x"}, {{3, "1", 2}}, "2", {"", "-2,345", "-2,35"}},
-        {{"", "2,5", "x"}, {{3, "1", 2}}, "", {"", "2,5", "2,50"}},  // no decimals: 2
-        {{"", "2,5", "x"}, {{3, "1", 2}}, "x", {"", "2,5", "2,50"}}, // not an integer: 2
+        {{"", "2,5", "x"}, {{3, "1", 2}}, "", {"", "2,5", "2,50"}}, // no decimals: 2
         {{"", "x", "y"}, {{1, "  ABC  ", 2}}, "2", {"", "x", "ABC"}},
         {{"", "x", "y"}, {{2, "ignorado", 1}}, "2", {"", "", "y"}},
         {{"", "x", "y"}, {{0, "1", 2}}, "2", {"", "x", "x"}},

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Runs the Windows cross build under wine64: the core test suite (HTTP tests included, against
+# servers on 127.0.0.1), then 'tabulon-cli.exe ajustar' on a synthetic SPED file, whose output
+# must be byte for byte the one of the Linux build.
+#   scripts/testa-windows.sh [BUILD_WINDOWS] [BUILD_LINUX] [LINHAS]
+set -eu
+cd "$(dirname "$0")/.."
+RAIZ=$(pwd)
+WIN=${1:-build-windows}
+LINUX=${2:-build}
+LINHAS=${3:-200000}
+
+WINE=$(command -v wine64 || true)
+if [ -z "$WINE" ] && [ -x /usr/lib/wine/wine64 ]; then
+    WINE=/usr/lib/wine/wine64
+fi
+if [ -z "$WINE" ]; then
+    echo "wine64 não encontrado (pacote wine64)" >&2
+    exit 2
+fi
+# A wine prefix of our own, made on first use; no window, no debug chatter.
+export WINEPREFIX="$RAIZ/$WIN/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Preparando o prefixo do wine em $WINEPREFIX ..."
+    "$WINE" wineboot --init >/dev/null 2>&1 || true
+fi
+
+echo "== Testes do núcleo (wine64)"
+"$WINE" "$WIN/tests/testes_nucleo.exe"
+
+echo "== tabulon-cli.exe ajustar: mesmos bytes que no Linux"
+DADOS="$WIN/comparacao"
+rm -rf "$DADOS"
+mkdir -p "$DADOS/linux" "$DADOS/windows"
+"$LINUX/bench/gera_sped" "$DADOS/original.txt" "$LINHAS" >/dev/null
+# Every tenth C170 line dropped: the totals are wrong and the adjustment has work to do.
+mawk '!(/^\|C170\|/ && ++n % 10 == 0)' "$DADOS/original.txt" >"$DADOS/linux/sped.txt"
+cp "$DADOS/linux/sped.txt" "$DADOS/windows/sped.txt"
+"$LINUX/tabulon-cli" ajustar --sped --sugeridas "$DADOS/linux/sped.txt" >/dev/null
+"$WINE" "$WIN/tabulon-cli.exe" ajustar --sped --sugeridas "$DADOS/windows/sped.txt" >/dev/null
+cmp "$DADOS/linux/acertado_sped.txt" "$DADOS/windows/acertado_sped.txt"
+if cmp -s "$DADOS/linux/sped.txt" "$DADOS/linux/acertado_sped.txt"; then
+    echo "o ajuste não mudou nada: a comparação não provaria nada" >&2
+    exit 1
+fi
+echo "iguais: $(wc -c <"$DADOS/linux/acertado_sped.txt") bytes, $LINHAS linhas"
+rm -rf "$DADOS"

@@ -1,0 +1,42 @@
+#include "cli/barra_progresso.h"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+namespace tabulon::cli {
+
+BarraDeProgresso::BarraDeProgresso(std::ostream& erros, std::string nome, bool ativa)
+    : erros_(erros), nome_(std::move(nome)), ativa_(ativa) {}
+
+BarraDeProgresso::~BarraDeProgresso() {
+    Apaga();
+}
+
+void BarraDeProgresso::Progresso(const ProgressoLote& p) {
+    if (!ativa_ || p.total == 0) {
+        return;
+    }
+    const std::size_t largura = 30;
+    const std::size_t cheio = largura * p.linha / p.total;
+    std::ostringstream linha;
+    linha << "[" << std::string(cheio, '#') << std::string(largura - cheio, ' ') << "] "
+          << 100 * p.linha / p.total << "% " << nome_.substr(0, 30);
+    const std::string texto = linha.str();
+    erros_ << "\r" << texto;
+    if (texto.size() < largura_) {
+        erros_ << std::string(largura_ - texto.size(), ' ');
+    }
+    erros_ << std::flush;
+    largura_ = std::max(largura_, texto.size());
+}
+
+void BarraDeProgresso::Apaga() {
+    if (largura_ == 0) {
+        return;
+    }
+    erros_ << "\r" << std::string(largura_, ' ') << "\r" << std::flush;
+    largura_ = 0;
+}
+
+} // namespace tabulon::cli

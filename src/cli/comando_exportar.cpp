@@ -1,0 +1,118 @@
+// "tabulon-cli exportar": loads a data file into record tabs as the window does and writes them
+// as CSV, as the export dialog does.
+#include "base/arquivos.h"
+#include "base/texto.h"
+#include "cli/comando.h"
+#include "cli/opcoes_leitura.h"
+#include "export/csv.h"
+#include "layouts/cargadados.h"
+#include "registros/abas.h"
+#include "registros/carga.h"
+#include "registros/estado.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+namespace tabulon::cli {
+namespace {
+
+struct OpcoesExportar {
+    OpcoesLeitura leitura;
+    std::string layout;
+    std::string pasta;
+    std::string registros;
+    bool unico = false;
+    std::string arquivo;
+};
+
+int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
+    const Leitura leitura = ResolveLeitura(opcoes.leitura);
+    const ListaTextos registros =
+        opcoes.registros.empty() ? ListaTextos{} : Explode(opcoes.registros, ",");
+
+    auto estado = std::make_unique<EstadoPrograma>();
+    CarregaLayout(estado->tabelas);
+    if (!opcoes.layout.empty()) {
+        CarregaLayoutLocal(estado->tabelas, opcoes.layout, terminal.erros);
+    }
+    if (!VerificaEntradas({opcoes.arquivo}, terminal.erros)) {
+        return kFalha;
+    }
+    auto abas = std::make_unique<AbasRegistro>();
+    abas->PreparaGrades();
+    ConfiguracaoCarga config;
+    config.arquivo = opcoes.arquivo;
+    config.delimitador = leitura.delimitador;
+    config.colunaRegistros = leitura.coluna;
+    config.inicioCampos = leitura.ignora ? 1 : 0;
+    config.comLayout = !opcoes.layout.empty();
+    ObservadorCarga observador;
+    ReiniciaVisao(*abas, *estado);
+    const ResultadoCarga r = CarregaRegistros(*abas, *estado, config, observador);
+    if (r.fim != FimCarga::Concluida) {
+        terminal.erros << r.mensagem << " Nada foi exportado.\n";
+        return kFalha;
+    }
+
+    std::vector<AbaParaExportar> exportar;
+    for (int i = 0; i < NUM_ABAS && abas->Aba(i).visivel; ++i) {
+        const std::string& legenda = abas->Aba(i).legenda;
+        if (registros.empty() || std::find(registros.begin(), registros.end(),
+                                           CodigoParaExportacao(legenda)) != registros.end()) {
+            exportar.push_back({&abas->Grade(i), legenda});
+        }
+    }
+    for (const std::string& codigo : registros) {
+        const bool achou = std::any_of(exportar.begin(), exportar.end(), [&](const auto& a) {
+            return CodigoParaExportacao(a.legenda) == codigo;
+        });
+        if (!achou) {
+            terminal.erros << "O registro \"" << codigo << "\" não está no arquivo \""
+                           << opcoes.arquivo << "\". Nada foi exportado.\n";
+            return kFalha;
+        }
+    }
+
+    std::error_code erroPasta;
+    std::filesystem::create_directories(opcoes.pasta, erroPasta);
+    const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
+    const std::time_t agora = std::time(nullptr);
+    std::tm quando{};
+    localtime_r(&agora, &quando);
+    const ResultadoExportacao resultado = ExportaXLS(exportar, destino, opcoes.unico, quando);
+    for (const auto& nome : resultado.arquivos) {
+        terminal.saida << destino << nome << "\n";
+    }
+    return kSucesso;
+}
+
+ExecucaoComando Monta(CLI::App& comando) {
+    auto opcoes = std::make_shared<OpcoesExportar>();
+    AdicionaOpcoesLeitura(comando, opcoes->leitura);
+    AdicionaOpcaoLayout(comando, opcoes->layout);
+    comando
+        .add_option("-o,--pasta", opcoes->pasta,
+                    "a pasta onde gravar os arquivos CSV (criada se não existir)")
+        ->type_name("PASTA")
+        ->required();
+    comando
+        .add_option("--registros", opcoes->registros,
+                    "exporta só estes registros, separados por vírgula (padrão: todos)")
+        ->type_name("C100,C170");
+    comando.add_flag("--unico", opcoes->unico,
+                     "grava todos os registros num único arquivo "
+                     "(orvane_export_registros_DATA.csv) em vez de um por registro "
+                     "(orvane_export_registro_CÓDIGO.csv)");
+    comando.add_option("ARQUIVO", opcoes->arquivo, "o arquivo de dados")->type_name("")->required();
+    return [opcoes](Terminal& terminal) { return Exportar(*opcoes, terminal); };
+}
+
+const RegistroComando registro("exportar",
+                               "grava os registros de um arquivo de dados em arquivos CSV (\";\")",
+                               Monta);
+
+} // namespace
+} // namespace tabulon::cli

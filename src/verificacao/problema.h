@@ -1,0 +1,33 @@
+// One problem found in a SPED file: where it is (line, record, field) and what is wrong, in a
+// short Portuguese sentence with the value found and the value expected.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+enum class TipoProblema : std::uint8_t {
+    Estrutura, // order of the lines, blocks, records and their parents
+    Campo,     // number of fields, numbers, dates, sizes
+    Totais,    // 9900, X990, 9990 and 9999
+};
+
+// "Estrutura", "Campo", "Totais".
+std::string_view NomeTipo(TipoProblema tipo);
+
+struct Problema {
+    std::size_t linha = 0; // line of the file, from 1
+    std::string registro;  // record code of that line (may be empty on a malformed line)
+    int campo = 0;         // field number (1 = REG); 0 when no single field is at fault
+    std::string nomeCampo; // the field's name in the file's layout, when known
+    TipoProblema tipo = TipoProblema::Estrutura;
+    std::string mensagem;
+};
+
+// The field as the lists show it: "[3] QTD_REG_BLC", "[5]" without a name, "" without a field.
+std::string DescreveCampo(const Problema& problema);
+
+} // namespace tabulon

@@ -1,0 +1,365 @@
+#include "verificacao/verificacao.h"
+
+#include "base/arquivo_dados.h"
+#include "base/texto.h"
+#include "verificacao/contagem.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+
+namespace tabulon {
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+std::string Texto(std::string_view v) {
+    return std::string(v);
+}
+
+// "informado 174", "informado vazio", "informado \"abc\"".
+std::string Informado(const LinhaTotal& total) {
+    if (total.valor.empty()) {
+        return "informado vazio";
+    }
+    long long n = 0;
+    if (LeInteiro(total.valor, n) && n >= 0) {
+        return "informado " + total.valor;
+    }
+    return "informado \"" + total.valor + "\"";
+}
+
+bool Confere(const LinhaTotal& total, std::size_t esperado) {
+    long long n = 0;
+    return LeInteiro(total.valor, n) && n >= 0 && static_cast<std::size_t>(n) == esperado;
+}
+
+bool SoDigitos(std::string_view v, std::size_t tamanho) {
+    if (v.size() != tamanho) {
+        return false;
+    }
+    return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The kind of SPED file its 0000 line says it is.
+std::string TipoDoArquivo(std::string_view linha0000) {
+    std::string_view f2, f4, f6;
+    CampoSped(linha0000, 2, f2);
+    CampoSped(linha0000, 4, f4);
+    CampoSped(linha0000, 6, f6);
+    if (f2 == "LECD") {
+        return "ECD";
+    }
+    if (SoDigitos(f2, 3) && SoDigitos(f4, 8)) {
+        return "EFD ICMS/IPI";
+    }
+    if (SoDigitos(f2, 3) && SoDigitos(f6, 8)) {
+        return "EFD Contribuições";
+    }
+    return "SPED";
+}
+
+class Verificador {
+public:
+    Verificador(const OpcoesVerificacao& opcoes, ResultadoVerificacao& resultado)
+        : opcoes_(opcoes), r_(resultado) {}
+
+    void Problema_(std::size_t linha, std::string_view registro, int campo,
+                   std::string_view nomeCampo, TipoProblema tipo, std::string mensagem) {
+        ++r_.totalProblemas;
+        if (r_.problemas.size() >= opcoes_.maxProblemas) {
+            return;
+        }
+        Problema p;
+        p.linha = linha;
+        p.registro.assign(registro);
+        p.campo = campo;
+        p.nomeCampo.assign(nomeCampo);
+        p.tipo = tipo;
+        p.mensagem = std::move(mensagem);
+        r_.problemas.push_back(std::move(p));
+    }
+    void Estrutura(std::size_t linha, std::string_view registro, std::string mensagem) {
+        Problema_(linha, registro, 0, {}, TipoProblema::Estrutura, std::move(mensagem));
+    }
+
+    void DefineFiscal(bool fiscal) { fiscal_ = fiscal; }
+
+    // Order of lines and blocks, for every line after the first.
+    void Linha(std::string_view linha, std::string_view codigo, std::size_t numero) {
+        if (codigo.empty()) {
+            Estrutura(numero, codigo,
+                      linha.empty() ? "linha em branco" : "a linha não começa com \"|\"");
+            return;
+        }
+        if (Iguais(codigo, "0000")) {
+            Estrutura(numero, codigo, "registro 0000 repetido: deve haver um só, na linha 1");
+            return;
+        }
+        if (Iguais(codigo, "9999")) {
+            Encerra(numero);
+            return;
+        }
+        const char letra = codigo[0];
+        const bool abertura = codigo.size() == 4 && codigo.substr(1) == "001";
+        const bool encerramento = codigo.size() == 4 && codigo.substr(1) == "990";
+        if (letra != blocoAtual_) {
+            FechaBloco();
+            AbreBloco(letra, codigo, numero, abertura);
+        } else if (encerrado_) {
+            Estrutura(numero, codigo,
+                      "linha do bloco " + std::string(1, letra) + " depois do registro " +
+                          std::string(1, letra) + "990");
+        } else if (abertura) {
+            Estrutura(numero, codigo,
+                      "registro " + Texto(codigo) + " fora do início do bloco " +
+                          std::string(1, letra));
+        }
+        if (encerramento) {
+            encerrado_ = true;
+        }
+        ultimaLinha_ = numero;
+        ultimoCodigo_.assign(codigo);
+    }
+
+    // The end of the data: at the 9999 line, or after the last line when there is none.
+    void Fim(std::size_t ultimaLinha, std::string_view ultimoCodigo, bool tem9999) {
+        if (!tem9999) {
+            FechaBloco();
+            Estrutura(ultimaLinha, ultimoCodigo, "o arquivo não termina com o registro 9999");
+        }
+    }
+
+    void Totais(const ContagemSped& contagem) {
+        // 9900: one line per record, each with the real count.
+        std::vector<const LinhaTotal*> vistos;
+        std::vector<std::pair<std::string_view, std::size_t>> primeira; // code, its 9900 line
+        for (const LinhaTotal& t : contagem.Linhas9900()) {
+            const std::size_t linha = t.posicao.numero;
+            auto ja = std::find_if(primeira.begin(), primeira.end(),
+                                   [&](const auto& p) { return p.first == t.codigo; });
+            if (ja != primeira.end()) {
+                Problema_(linha, "9900", 2, "REG_BLC", TipoProblema::Totais,
+                          "9900 " + t.codigo + ": repetido; o registro já tem a linha 9900 " +
+                              std::to_string(ja->second));
+                continue;
+            }
+            primeira.emplace_back(t.codigo, linha);
+            const std::size_t real = contagem.LinhasDe(t.codigo);
+            if (real == 0) {
+                Problema_(linha, "9900", 2, "REG_BLC", TipoProblema::Totais,
+                          "9900 " + t.codigo + ": o registro não está no arquivo (" + Informado(t) +
+                              ")");
+            } else if (!Confere(t, real)) {
+                Problema_(linha, "9900", 3, "QTD_REG_BLC", TipoProblema::Totais,
+                          "9900 " + t.codigo + ": " + Informado(t) + ", encontrado " +
+                              std::to_string(real));
+            }
+        }
+        for (const InfoRegistro& reg : contagem.Registros()) {
+            if (reg.codigo.empty() || reg.linhas == 0) {
+                continue;
+            }
+            const bool tem = std::any_of(primeira.begin(), primeira.end(),
+                                         [&](const auto& p) { return p.first == reg.codigo; });
+            if (!tem) {
+                Problema_(reg.primeira, reg.codigo, 0, {}, TipoProblema::Totais,
+                          reg.codigo + ": sem linha 9900 (encontrado " +
+                              std::to_string(reg.linhas) +
+                              (reg.linhas == 1 ? " linha)" : " linhas)"));
+            }
+        }
+        // X990 and 9990: the lines of their block.
+        for (const LinhaTotal& t : contagem.LinhasX990()) {
+            const char letra = t.posicao.tamanho > 1 ? bytesLinha(t)[1] : ' ';
+            const std::size_t real = contagem.LinhasDoBloco(letra);
+            if (!Confere(t, real)) {
+                const std::string codigo = std::string(1, letra) + "990";
+                Problema_(t.posicao.numero, codigo, 2, "QTD_LIN_" + std::string(1, letra),
+                          TipoProblema::Totais,
+                          codigo + ": " + Informado(t) + ", encontrado " + std::to_string(real));
+            }
+        }
+        for (const LinhaTotal& t : contagem.Linhas9999()) {
+            if (!Confere(t, contagem.Total())) {
+                Problema_(t.posicao.numero, "9999", 2, "QTD_LIN", TipoProblema::Totais,
+                          "9999: " + Informado(t) + ", encontrado " +
+                              std::to_string(contagem.Total()));
+            }
+        }
+    }
+
+    void DefineBytes(std::string_view bytes) { bytes_ = bytes; }
+
+private:
+    std::string_view bytesLinha(const LinhaTotal& t) const {
+        return bytes_.substr(t.posicao.inicio, t.posicao.tamanho);
+    }
+
+    void AbreBloco(char letra, std::string_view codigo, std::size_t numero, bool abertura) {
+        const std::string b(1, letra);
+        const int ordem = OrdemBloco(letra);
+        const std::size_t indice = static_cast<unsigned char>(letra);
+        if (vistos_[indice]) {
+            Estrutura(numero, codigo,
+                      "bloco " + b + " aparece de novo, depois do bloco " +
+                          std::string(1, blocoAtual_));
+        } else if (fiscal_ && ordem < 0) {
+            Estrutura(numero, codigo, "bloco " + b + " não existe no SPED Fiscal");
+        } else if (fiscal_ && ordem < maiorOrdem_) {
+            Estrutura(numero, codigo,
+                      "bloco " + b + " fora de ordem: deve vir antes do bloco " +
+                          std::string(1, blocoDaMaiorOrdem_));
+        }
+        if (!abertura) {
+            Estrutura(numero, codigo,
+                      "bloco " + b + " começa sem o registro " + b + "001 (encontrado " +
+                          Texto(codigo) + ")");
+        }
+        vistos_[indice] = true;
+        if (ordem > maiorOrdem_) {
+            maiorOrdem_ = ordem;
+            blocoDaMaiorOrdem_ = letra;
+        }
+        blocoAtual_ = letra;
+        encerrado_ = false;
+    }
+
+    void FechaBloco() {
+        if (blocoAtual_ != '\0' && !encerrado_) {
+            const std::string b(1, blocoAtual_);
+            Estrutura(ultimaLinha_, ultimoCodigo_,
+                      "bloco " + b + " termina sem o registro " + b + "990");
+        }
+        encerrado_ = true;
+    }
+
+    void Encerra(std::size_t numero) {
+        (void)numero;
+        FechaBloco();
+    }
+
+    const OpcoesVerificacao& opcoes_;
+    ResultadoVerificacao& r_;
+    std::string_view bytes_;
+    bool fiscal_ = false;
+    char blocoAtual_ = '\0';
+    bool encerrado_ = true;
+    std::array<bool, 256> vistos_{};
+    int maiorOrdem_ = -1;
+    char blocoDaMaiorOrdem_ = '\0';
+    std::size_t ultimaLinha_ = 1;
+    std::string ultimoCodigo_ = "0000";
+};
+
+} // namespace
+
+std::size_t ResultadoVerificacao::ProblemasDoTipo(TipoProblema tipo) const {
+    return static_cast<std::size_t>(std::count_if(
+        problemas.begin(), problemas.end(), [&](const Problema& p) { return p.tipo == tipo; }));
+}
+
+ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao& observador,
+                                  const OpcoesVerificacao& opcoes) {
+    ResultadoVerificacao resultado;
+    Verificador verificador(opcoes, resultado);
+    verificador.DefineBytes(bytes);
+
+    const std::size_t fimDados = FimDadosSped(bytes);
+    const std::string_view dados = bytes.substr(0, fimDados);
+    LeitorLinhas leitor(dados);
+    std::string_view linha;
+    std::size_t inicio = 0;
+    if (!leitor.Proxima(linha, inicio) || !linha.starts_with("|0000|")) {
+        verificador.Estrutura(1, CodigoSped(linha),
+                              "o arquivo não começa pelo registro 0000: não é um arquivo SPED");
+        resultado.linhas = ContaLinhas(bytes);
+        return resultado;
+    }
+    resultado.tipoArquivo = TipoDoArquivo(linha);
+    const bool fiscal = resultado.tipoArquivo == "EFD ICMS/IPI";
+    verificador.DefineFiscal(fiscal);
+    if (!fiscal) {
+        resultado.avisos.push_back("arquivo " + resultado.tipoArquivo +
+                                   ": só a estrutura e os totais foram verificados");
+    }
+
+    auto contagem = std::make_unique<ContagemSped>();
+    std::size_t numero = 1;
+    contagem->Conta(linha, "0000", PosicaoLinha{1, inicio, linha.size(), leitor.Posicao()});
+    std::string_view codigo = "0000";
+    bool tem9999 = false;
+    Relogio::time_point ultimoPulso{};
+    while (leitor.Proxima(linha, inicio)) {
+        ++numero;
+        codigo = CodigoSped(linha);
+        contagem->Conta(linha, codigo,
+                        PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
+        verificador.Linha(linha, codigo, numero);
+        if (Iguais(codigo, "9999")) {
+            tem9999 = true;
+        }
+        if ((numero & 4095) == 0) {
+            const auto agora = Relogio::now();
+            if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
+                ultimoPulso = agora;
+                if (!observador.Pulso(numero, inicio, bytes.size())) {
+                    resultado.interrompida = true;
+                    resultado.linhas = numero;
+                    return resultado;
+                }
+            }
+        }
+    }
+    resultado.linhas = numero;
+    resultado.bytesDepoisDe9999 = tem9999 ? bytes.size() - fimDados : 0;
+    verificador.Fim(numero, codigo, tem9999);
+    verificador.Totais(*contagem);
+    std::stable_sort(resultado.problemas.begin(), resultado.problemas.end(),
+                     [](const Problema& a, const Problema& b) { return a.linha < b.linha; });
+    observador.Pulso(numero, bytes.size(), bytes.size());
+    return resultado;
+}
+
+ResultadoVerificacao VerificaArquivoSped(const std::string& caminho,
+                                         ObservadorVerificacao& observador,
+                                         const OpcoesVerificacao& opcoes) {
+    const auto arquivo = ArquivoDados::Le(caminho);
+    return VerificaSped(arquivo->Bytes(), observador, opcoes);
+}
+
+std::string ResumoVerificacao(const ResultadoVerificacao& resultado) {
+    std::string texto;
+    if (resultado.totalProblemas == 0) {
+        texto = "nenhum problema";
+    } else {
+        texto = std::to_string(resultado.totalProblemas) +
+                (resultado.totalProblemas == 1 ? " problema" : " problemas");
+        std::string partes;
+        for (TipoProblema tipo :
+             {TipoProblema::Estrutura, TipoProblema::Campo, TipoProblema::Totais}) {
+            const std::size_t n = resultado.ProblemasDoTipo(tipo);
+            if (n > 0) {
+                if (!partes.empty()) {
+                    partes += ", ";
+                }
+                partes += std::to_string(n) + " de " + MinusculasAscii(NomeTipo(tipo));
+            }
+        }
+        texto += " (" + partes + ")";
+        if (resultado.problemas.size() < resultado.totalProblemas) {
+            texto +=
+                "; a lista mostra os " + std::to_string(resultado.problemas.size()) + " primeiros";
+        }
+    }
+    texto +=
+        " em " + std::to_string(resultado.linhas) + (resultado.linhas == 1 ? " linha" : " linhas");
+    if (resultado.interrompida) {
+        texto += "; verificação interrompida";
+    }
+    return texto;
+}
+
+} // namespace tabulon

@@ -1,0 +1,59 @@
+// The check of a SPED file: structure (0000 first, 9999 last, blocks opened, closed and in
+// order), totals (9900, X990, 9990, 9999 against the real counts) and, with the layout of the
+// file's own version, records and fields. One pass over the bytes; nothing is allocated per
+// line, only per problem found.
+#pragma once
+
+#include "verificacao/problema.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulon {
+
+struct OpcoesVerificacao {
+    // Problems kept for the list; the rest are only counted.
+    std::size_t maxProblemas = 100000;
+};
+
+class ObservadorVerificacao {
+public:
+    virtual ~ObservadorVerificacao() = default;
+    // About every 30 ms: lines and bytes checked so far. False stops the check.
+    virtual bool Pulso(std::size_t linhas, std::size_t feitos, std::size_t total) {
+        (void)linhas;
+        (void)feitos;
+        (void)total;
+        return true;
+    }
+};
+
+struct ResultadoVerificacao {
+    std::vector<Problema> problemas; // in line order
+    std::size_t totalProblemas = 0;  // all found, those beyond the limit included
+    std::size_t linhas = 0;          // lines of the data, up to the 9999 line
+    std::size_t bytesDepoisDe9999 = 0;
+    std::string tipoArquivo; // "EFD ICMS/IPI", "EFD Contribuições", ... ; empty when not SPED
+    std::string leiaute;     // COD_VER whose layout checked the fields; empty when none did
+    std::vector<std::string> avisos; // what was not checked and why
+    bool interrompida = false;       // stopped by the observer: the list is incomplete
+
+    std::size_t ProblemasDoTipo(TipoProblema tipo) const;
+};
+
+// Checks the bytes of a whole file.
+ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao& observador,
+                                  const OpcoesVerificacao& opcoes = {});
+
+// Reads and checks a file; throws ErroArquivo when it cannot be read.
+ResultadoVerificacao VerificaArquivoSped(const std::string& caminho,
+                                         ObservadorVerificacao& observador,
+                                         const OpcoesVerificacao& opcoes = {});
+
+// One line for the end of a check: "3 problemas (2 de totais, 1 de estrutura)", "nenhum
+// problema", with a note when the check was stopped or the list cut.
+std::string ResumoVerificacao(const ResultadoVerificacao& resultado);
+
+} // namespace tabulon

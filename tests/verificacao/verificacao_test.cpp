@@ -1,0 +1,202 @@
+#include "verificacao/sped_exemplo.h"
+#include "verificacao/verificacao.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tabulon {
+namespace {
+
+struct Esperado {
+    std::size_t linha;
+    std::string registro;
+    int campo;
+    std::string mensagem;
+};
+
+ResultadoVerificacao Verifica(const std::string& texto) {
+    ObservadorVerificacao observador;
+    return VerificaSped(texto, observador);
+}
+
+std::string Lista(const ResultadoVerificacao& r) {
+    std::string texto;
+    for (const Problema& p : r.problemas) {
+        texto += std::to_string(p.linha) + " " + p.registro + " [" + std::to_string(p.campo) +
+                 "] " + p.mensagem + "\n";
+    }
+    return texto;
+}
+
+TEST(VerificacaoSped, ArquivoCertoNaoTemProblemas) {
+    for (const std::string fim : {"\r\n", "\n"}) {
+        const auto r = Verifica(Junta(SpedCerto(), fim));
+        EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+        EXPECT_EQ(r.linhas, 51u);
+        EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
+        EXPECT_FALSE(r.interrompida);
+    }
+    // A signature, blank lines or a Ctrl-Z after 9999 are not lines of the file.
+    const std::string trailer = "\r\n\x1A\x30\x82\x05\x10|0000|lixo\r\n";
+    const auto r = Verifica(Junta(SpedCerto()) + trailer);
+    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+    EXPECT_EQ(r.bytesDepoisDe9999, trailer.size());
+}
+
+// Each case breaks one thing in the right file and keeps every other total right.
+TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
+    struct Caso {
+        const char* nome;
+        void (*muda)(std::vector<std::string>&);
+        std::vector<Esperado> esperados;
+    };
+    const std::vector<Caso> casos = {
+        {"9900 com a contagem errada",
+         [](auto& l) { Troca(l, "|9900|C100|2|", "|9900|C100|5|"); },
+         {{31, "9900", 3, "9900 C100: informado 5, encontrado 2"}}},
+        {"9900 sem a contagem",
+         [](auto& l) { Troca(l, "|9900|C190|2|", "|9900|C190|"); },
+         {{32, "9900", 3, "9900 C190: informado vazio, encontrado 2"}}},
+        {"X990 errado",
+         [](auto& l) { Troca(l, "|C990|6|", "|C990|7|"); },
+         {{11, "C990", 2, "C990: informado 7, encontrado 6"}}},
+        {"9990 errado",
+         [](auto& l) { Troca(l, "|9990|28|", "|9990|27|"); },
+         {{50, "9990", 2, "9990: informado 27, encontrado 28"}}},
+        {"9999 errado",
+         [](auto& l) { Troca(l, "|9999|51|", "|9999|5l|"); },
+         {{51, "9999", 2, "9999: informado \"5l\", encontrado 51"}}},
+        {"9900 de um registro ausente",
+         [](auto& l) {
+             InsereAntes(l, "|9900|C990|1|", "|9900|C170|3|");
+             Troca(l, "|9900|9900|25|", "|9900|9900|26|");
+             Troca(l, "|9990|28|", "|9990|29|");
+             Troca(l, "|9999|51|", "|9999|52|");
+         },
+         {{33, "9900", 2, "9900 C170: o registro não está no arquivo (informado 3)"}}},
+        {"9900 repetido",
+         [](auto& l) {
+             InsereAntes(l, "|9900|C190|2|", "|9900|C100|2|");
+             Troca(l, "|9900|9900|25|", "|9900|9900|26|");
+             Troca(l, "|9990|28|", "|9990|29|");
+             Troca(l, "|9999|51|", "|9999|52|");
+         },
+         {{32, "9900", 2, "9900 C100: repetido; o registro já tem a linha 9900 31"}}},
+        {"registro sem 9900",
+         [](auto& l) {
+             Remove(l, "|9900|C190|2|");
+             Troca(l, "|9900|9900|25|", "|9900|9900|24|");
+             Troca(l, "|9990|28|", "|9990|27|");
+             Troca(l, "|9999|51|", "|9999|50|");
+         },
+         {{8, "C190", 0, "C190: sem linha 9900 (encontrado 2 linhas)"}}},
+        {"primeira linha não é 0000",
+         [](auto& l) { l.erase(l.begin()); },
+         {{1, "0001", 0, "o arquivo não começa pelo registro 0000: não é um arquivo SPED"}}},
+        {"sem 9999",
+         [](auto& l) {
+             Remove(l, "|9999|51|");
+             Remove(l, "|9900|9999|1|");
+             Troca(l, "|9900|9900|25|", "|9900|9900|24|");
+             Troca(l, "|9990|28|", "|9990|26|");
+         },
+         {{49, "9990", 0, "o arquivo não termina com o registro 9999"}}},
+        {"blocos fora de ordem",
+         [](auto& l) {
+             Remove(l, "|D001|1|");
+             Remove(l, "|D990|2|");
+             InsereAntes(l, "|C001|0|", "|D001|1|");
+             InsereAntes(l, "|C001|0|", "|D990|2|");
+         },
+         {{8, "C001", 0, "bloco C fora de ordem: deve vir antes do bloco D"}}},
+        {"bloco que não começa pelo X001",
+         [](auto& l) {
+             Remove(l, "|C001|0|");
+             InsereAntes(l, "|C190|000|5102|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||",
+                         "|C001|0|");
+         },
+         {{6, "C100", 0, "bloco C começa sem o registro C001 (encontrado C100)"},
+          {7, "C001", 0, "registro C001 fora do início do bloco C"}}},
+        {"linha depois do X990",
+         [](auto& l) {
+             Remove(l, "|C990|6|");
+             InsereAntes(l, "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||",
+                         "|C990|6|");
+         },
+         {{11, "C190", 0, "linha do bloco C depois do registro C990"}}},
+        {"bloco sem X990",
+         [](auto& l) {
+             Remove(l, "|C990|6|");
+             Remove(l, "|9900|C990|1|");
+             Troca(l, "|9900|9900|25|", "|9900|9900|24|");
+             Troca(l, "|9990|28|", "|9990|27|");
+             Troca(l, "|9999|51|", "|9999|49|");
+         },
+         {{10, "C190", 0, "bloco C termina sem o registro C990"}}},
+        {"bloco repetido",
+         [](auto& l) {
+             InsereAntes(l, "|E001|1|", "|C001|0|");
+             InsereAntes(l, "|E001|1|", "|C990|2|");
+             Troca(l, "|9900|C001|1|", "|9900|C001|2|");
+             Troca(l, "|9900|C990|1|", "|9900|C990|2|");
+             Troca(l, "|C990|6|", "|C990|8|");
+             Troca(l, "|9999|51|", "|9999|53|");
+         },
+         {{14, "C001", 0, "bloco C aparece de novo, depois do bloco D"},
+          {15, "C990", 2, "C990: informado 2, encontrado 8"}}},
+        {"linha em branco",
+         [](auto& l) {
+             InsereAntes(l, "|D001|1|", "");
+             Troca(l, "|9999|51|", "|9999|52|");
+         },
+         {{12, "", 0, "linha em branco"}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto linhas = SpedCerto();
+        caso.muda(linhas);
+        const auto r = Verifica(Junta(linhas));
+        ASSERT_EQ(r.problemas.size(), caso.esperados.size()) << Lista(r);
+        for (std::size_t i = 0; i < caso.esperados.size(); ++i) {
+            const Esperado& e = caso.esperados[i];
+            const Problema& p = r.problemas[i];
+            EXPECT_EQ(p.linha, e.linha) << Lista(r);
+            EXPECT_EQ(p.registro, e.registro);
+            EXPECT_EQ(p.campo, e.campo);
+            EXPECT_EQ(p.mensagem, e.mensagem);
+        }
+    }
+}
+
+TEST(VerificacaoSped, LimiteDeProblemasEInterrupcao) {
+    auto linhas = SpedCerto();
+    for (int i = 0; i < 10; ++i) {
+        InsereAntes(linhas, "|D001|1|", "");
+    }
+    OpcoesVerificacao opcoes;
+    opcoes.maxProblemas = 4;
+    ObservadorVerificacao observador;
+    const auto r = VerificaSped(Junta(linhas), observador, opcoes);
+    EXPECT_EQ(r.problemas.size(), 4u);
+    EXPECT_EQ(r.totalProblemas, 11u); // ten blank lines and the 9999 count
+    EXPECT_NE(ResumoVerificacao(r).find("a lista mostra os 4 primeiros"), std::string::npos);
+
+    // A stop asked for during the check ends it at once, saying so.
+    struct Para : ObservadorVerificacao {
+        bool Pulso(std::size_t, std::size_t, std::size_t) override { return false; }
+    } para;
+    std::string grande = Junta(SpedCerto());
+    std::string corpo;
+    for (int i = 0; i < 20000; ++i) {
+        corpo += "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||\r\n";
+    }
+    grande.insert(grande.find("|C990|"), corpo);
+    const auto parado = VerificaSped(grande, para);
+    EXPECT_TRUE(parado.interrompida);
+    EXPECT_LT(parado.linhas, 20000u);
+}
+
+} // namespace
+} // namespace tabulon
