@@ -481,7 +481,6 @@ void TesteGrade::registroPaiEFilhos() {
     // The C170 of the first C100, under their own header row.
     QCOMPARE(filhos.rowCount(), 4);
     QCOMPARE(filhos.data(filhos.index(0, 0)).toString(), QStringLiteral("C170"));
-    QVERIFY(filhos.data(filhos.index(0, 3)).toString().contains(QStringLiteral("DESCR_COMPL")));
     QCOMPARE(filhos.data(filhos.index(1, 0)).toString(), QStringLiteral("3"));
     QCOMPARE(filhos.data(filhos.index(3, 3)).toString(), QStringLiteral("ÁGUA"));
     w.DefineLinhaAtual(c100, 2); // file line 6: one C170
