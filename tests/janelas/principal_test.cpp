@@ -232,8 +232,15 @@ void TestePrincipal::escMarcaParada() {
     w.activateWindow();
     w.editBusca->setFocus();
     QVERIFY(!t.estado.PARAR);
+    // Nothing runs: ESC leaves nothing behind for the next load.
+    QTest::keyClick(w.editBusca, Qt::Key_Escape);
+    QVERIFY(!t.estado.PARAR);
+    // While a load runs, ESC asks it to stop.
+    t.estado.EM_EXECUCAO = true;
     QTest::keyClick(w.editBusca, Qt::Key_Escape);
     QVERIFY(t.estado.PARAR);
+    t.estado.EM_EXECUCAO = false;
+    t.estado.PARAR = false;
 }
 
 void TestePrincipal::excecaoViraMensagem() {
