@@ -94,7 +94,8 @@ TEST(CliAjuda, ArgumentoErradoDaUmaLinhaEmPortugues) {
     };
     const std::vector<Caso> casos = {
         {{"ajustar", "--sped", "-r"}, "Falta o valor da opção --regras."},
-        {{"ajustar", "--sped", "a.txt"}, "Falta a opção --regras."},
+        {{"ajustar", "--sped", "a.txt"},
+         "Informe o arquivo de ajustes (--regras) ou use --sugeridas."},
         {{"ajustar", "--sped", "-r", "a.aud"}, "Falta o argumento ARQUIVO."},
         {{"ajustar", "-r", "a.aud", "-c", "x", "a.txt"},
          "Valor inválido na opção --coluna: a coluna dos registros deve ser um número de 0 a "

@@ -67,7 +67,7 @@ TEST(Temporarios, GravadorRegistraSoEnquantoOTemporarioExiste) {
         ASSERT_EQ(durante.size(), antes + 1);
         // The registered path is the temporary file, which exists now.
         const auto novo = std::find_if(durante.begin(), durante.end(), [&](const auto& c) {
-            return c.rfind((pasta / ".saida.txt.").string(), 0) == 0;
+            return c.rfind((pasta / ".tabulon-").string(), 0) == 0;
         });
         ASSERT_NE(novo, durante.end());
         EXPECT_TRUE(std::filesystem::exists(*novo));
