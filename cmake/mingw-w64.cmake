@@ -16,6 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# pkg-config looks only at the cross libraries, never at the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/${TABULON_MINGW}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # GCC 12 warns falsely on std::string concatenation (-Wrestrict, GCC bug 105329).
 set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

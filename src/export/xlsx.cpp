@@ -366,6 +366,10 @@ std::string NomePlanilha(std::string_view codigo, std::string_view sufixo) {
     return nome;
 }
 
+bool ExportacaoXlsxDisponivel() {
+    return true;
+}
+
 ResultadoExportacao ExportaXlsx(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
                                 bool unicoArquivo, const std::tm& agora,
                                 ObservadorExportacao& observador, const OpcoesPlanilha& opcoes) {

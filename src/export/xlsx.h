@@ -14,6 +14,13 @@
 
 namespace tabulon {
 
+// False in a build made without libxlsxwriter: ExportaXlsx then only throws ErroExportacao
+// with kSemExportacaoXlsx.
+bool ExportacaoXlsxDisponivel();
+inline constexpr const char* kSemExportacaoXlsx =
+    "Esta versão do Tabulon não tem exportação para planilhas Excel (.xlsx); "
+    "exporte em texto (.csv).";
+
 // Data rows a sheet holds below its header row.
 inline constexpr std::size_t kLinhasPorPlanilha = 1048575;
 

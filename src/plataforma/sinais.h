@@ -7,7 +7,7 @@
 // calls async-signal-safe functions (unlink, write, _exit). A signal the tool was started with
 // ignored (a background job of a shell without job control, nohup) stays ignored.
 //
-// sinais_windows.cpp (to be written with the rest of the Windows layer):
+// sinais_windows.cpp:
 // SetConsoleCtrlHandler with a handler for CTRL_C_EVENT and CTRL_BREAK_EVENT (exit code 130)
 // and CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT (143). The handler runs on a
 // thread of its own while the main thread goes on writing, so it walks the registry with

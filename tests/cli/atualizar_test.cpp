@@ -15,6 +15,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Sets (or, with nullptr, removes) a variable of this process's environment.
+void Ambiente(const char* nome, const char* valor) {
+#ifdef _WIN32
+    ::_putenv_s(nome, valor != nullptr ? valor : "");
+#else
+    if (valor != nullptr) {
+        ::setenv(nome, valor, 1);
+    } else {
+        ::unsetenv(nome);
+    }
+#endif
+}
+
+// The variable that names the user's data folder.
+#ifdef _WIN32
+constexpr const char* kVariavelDados = "APPDATA";
+#else
+constexpr const char* kVariavelDados = "XDG_DATA_HOME";
+#endif
+
 // The lines of `saida` without their "hh:mm:ss", which every line must have.
 std::vector<std::string> SemHora(const std::string& saida) {
     std::vector<std::string> linhas;
@@ -32,7 +52,10 @@ std::vector<std::string> SemHora(const std::string& saida) {
 TEST(CliAtualizar, LinhasDoRegistroECodigoDeSaida) {
     const fs::path dados = fs::temp_directory_path() / "tabulon_cli_atualizar";
     fs::remove_all(dados);
-    ::setenv("XDG_DATA_HOME", dados.c_str(), 1);
+    const char* antes = std::getenv(kVariavelDados);
+    const bool tinhaDados = antes != nullptr;
+    const std::string dadosOriginal = tinhaDados ? antes : "";
+    Ambiente(kVariavelDados, dados.string().c_str());
     bool campos404 = false;
     teste::ServidorHttp servidor;
     servidor.Rotas().Get("/tabulon/arquivos_texto/layouts_disponiveis.txt",
@@ -47,7 +70,7 @@ TEST(CliAtualizar, LinhasDoRegistroECodigoDeSaida) {
                              }
                              r.set_content("novo", "text/csv");
                          });
-    ::setenv("TABULON_SERVIDOR", servidor.Inicia().c_str(), 1);
+    Ambiente("TABULON_SERVIDOR", servidor.Inicia().c_str());
 
     std::ostringstream saida;
     std::ostringstream erros;
@@ -75,8 +98,8 @@ TEST(CliAtualizar, LinhasDoRegistroECodigoDeSaida) {
     EXPECT_EQ(LeArquivo(pasta + "orvane_layout_-_sped_a_campos.csv"), "antigo");
 
     EXPECT_EQ(Executa({"atualizar", "x"}, saida, erros), kUsoIncorreto);
-    ::unsetenv("TABULON_SERVIDOR");
-    ::unsetenv("XDG_DATA_HOME");
+    Ambiente("TABULON_SERVIDOR", nullptr);
+    Ambiente(kVariavelDados, tinhaDados ? dadosOriginal.c_str() : nullptr);
     fs::remove_all(dados);
 }
 

@@ -429,6 +429,7 @@ TEST_F(Lote, CopiaTemAsPermissoesDoArquivo) {
 }
 
 TEST_F(Lote, SoArquivosComunsSaoLidos) {
+#ifndef _WIN32 // no FIFOs in a Windows folder
     // A FIFO with no writer would hang a reader: refused at once.
     const std::string fifo = (pasta / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -438,8 +439,9 @@ TEST_F(Lote, SoArquivosComunsSaoLidos) {
     } catch (const ErroArquivo& e) {
         EXPECT_NE(std::string(e.what()).find(fifo), std::string::npos) << e.what();
     }
-    EXPECT_THROW(Processa(pasta.string(), kTotaisSped), ErroArquivo);
     EXPECT_EQ(Arquivos(), std::vector<std::string>{"fifo"});
+#endif
+    EXPECT_THROW(Processa(pasta.string(), kTotaisSped), ErroArquivo);
 }
 
 TEST_F(Lote, RegraIlegivelParaAntesDeComecar) {
