@@ -55,7 +55,8 @@ ArquivoDados::~ArquivoDados() {
     Libera();
 }
 
-std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho) {
+std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho,
+                                                     const ProgressoLeitura& progresso) {
     DescritorAberto fd;
     if (const int codigo = AbreLeitura(caminho, fd.ref())) {
         FalhaLeitura(caminho, codigo);
@@ -89,15 +90,21 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho)
             std::swap(arquivo->dados_, maior.dados_);
             std::swap(arquivo->capacidade_, maior.capacidade_);
         }
+        // Slices of 16 MB when someone watches the progress, so that it hears often enough.
+        const std::size_t fatia =
+            progresso ? std::min<std::size_t>(arquivo->capacidade_ - lidos, std::size_t{16} << 20)
+                      : arquivo->capacidade_ - lidos;
         std::size_t n = 0;
-        if (const int codigo =
-                tabulon::Le(fd.get(), arquivo->dados_ + lidos, arquivo->capacidade_ - lidos, n)) {
+        if (const int codigo = tabulon::Le(fd.get(), arquivo->dados_ + lidos, fatia, n)) {
             FalhaLeitura(caminho, codigo);
         }
         if (n == 0) {
             break;
         }
         lidos += n;
+        if (progresso && !progresso(lidos, static_cast<std::size_t>(info.tamanho))) {
+            return nullptr;
+        }
     }
     arquivo->tamanho_ = lidos;
     return arquivo;

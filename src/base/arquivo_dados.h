@@ -8,6 +8,7 @@
 #include "plataforma/sistema.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +17,14 @@ namespace tabulon {
 
 class ArquivoDados {
 public:
+    // Told how many of how many bytes are read so far; false stops the reading.
+    using ProgressoLeitura = std::function<bool(std::size_t lidos, std::size_t total)>;
+
     // Reads the whole file. Throws ErroArquivo with a Portuguese message when it cannot be read.
-    static std::shared_ptr<const ArquivoDados> Le(const std::string& caminho);
+    // With `progresso`, the file is read in slices with a call between them, and the result is
+    // nullptr when a call says stop.
+    static std::shared_ptr<const ArquivoDados> Le(const std::string& caminho,
+                                                  const ProgressoLeitura& progresso = {});
     // A buffer built from memory (tests, the command-line tool).
     static std::shared_ptr<const ArquivoDados> DeTexto(std::string_view bytes,
                                                        std::string nome = {});

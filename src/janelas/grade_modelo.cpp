@@ -51,24 +51,74 @@ void GradeModelo::Sincroniza() {
     endResetModel();
 }
 
+void GradeModelo::RecarregaVisao() {
+    beginResetModel();
+    linhasVistas_ = grade_.RowCount();
+    colunasVistas_ = grade_.ColCount();
+    versaoVista_ = grade_.Versao();
+    endResetModel();
+}
+
+int GradeModelo::LinhaDaGrade(int linhaModelo) const {
+    if (visao_ != nullptr && visao_->Ativa()) {
+        return visao_->LinhaDaGrade(linhaModelo);
+    }
+    return linhaModelo + linhasFixas_;
+}
+
+int GradeModelo::LinhaDoModelo(int row) const {
+    if (visao_ != nullptr && visao_->Ativa()) {
+        return visao_->Posicao(row);
+    }
+    return row - linhasFixas_;
+}
+
 int GradeModelo::rowCount(const QModelIndex& pai) const {
-    return pai.isValid() ? 0 : std::max(0, linhasVistas_ - linhasFixas_);
+    if (pai.isValid()) {
+        return 0;
+    }
+    if (visao_ != nullptr && visao_->Ativa()) {
+        return visao_->Quantidade(linhasVistas_);
+    }
+    return std::max(0, linhasVistas_ - linhasFixas_);
 }
 
 int GradeModelo::columnCount(const QModelIndex& pai) const {
     return pai.isValid() ? 0 : std::max(0, colunasVistas_ - colunasFixas_);
 }
 
+bool GradeModelo::LinhaUtf8(int row) const {
+    CodificacaoLembrada& lembrada = codificacoes_[static_cast<std::size_t>(row) & 255];
+    if (lembrada.row != row || lembrada.versao != grade_.Versao()) {
+        const std::string_view linha = grade_.LinhaArquivo(row);
+        lembrada = {row, grade_.Versao(), EhAscii(linha) || EhUtf8Valido(linha)};
+    }
+    return lembrada.utf8;
+}
+
 QString GradeModelo::TextoCelula(int col, int row) const {
     if (col < 0 || row < 0 || col >= grade_.ColCount() || row >= grade_.RowCount()) {
         return {};
     }
-    if (grade_.EhLinhaArquivo(row)) {
-        const std::string_view linha = grade_.LinhaArquivo(row);
-        const bool utf8 = EhAscii(linha) || EhUtf8Valido(linha);
-        return Q(ParaExibicao(grade_.Cells(col, row), utf8));
+    std::string_view campo;
+    std::string celula;
+    bool utf8 = true;
+    if (grade_.CampoArquivo(col, row, campo)) {
+        utf8 = LinhaUtf8(row);
+    } else {
+        celula = grade_.Cells(col, row);
+        campo = celula;
+        utf8 = EhUtf8Valido(campo.substr(0, kMaxCaracteresCelula + 4));
     }
-    return Q(ParaExibicao(grade_.Cells(col, row)));
+    if (campo.size() <= kMaxCaracteresCelula) {
+        return Q(ParaExibicao(campo, utf8));
+    }
+    // Cut on a character boundary.
+    std::size_t corte = kMaxCaracteresCelula;
+    while (utf8 && corte > 0 && (static_cast<unsigned char>(campo[corte]) & 0xC0) == 0x80) {
+        --corte;
+    }
+    return Q(ParaExibicao(campo.substr(0, corte), utf8)) + QStringLiteral("…");
 }
 
 QVariant GradeModelo::data(const QModelIndex& indice, int papel) const {
@@ -76,7 +126,7 @@ QVariant GradeModelo::data(const QModelIndex& indice, int papel) const {
         return {};
     }
     const int col = indice.column() + colunasFixas_;
-    const int row = indice.row() + linhasFixas_;
+    const int row = LinhaDaGrade(indice.row());
     if (papel == Qt::DisplayRole) {
         return TextoCelula(col, row);
     }
@@ -104,7 +154,7 @@ QVariant GradeModelo::headerData(int secao, Qt::Orientation orientacao, int pape
         return {};
     }
     if (papel == Qt::DisplayRole) {
-        const int row = secao + linhasFixas_;
+        const int row = LinhaDaGrade(secao);
         return colunasFixas_ > 0 ? TextoCelula(0, row) : QVariant(QString::number(row));
     }
     return {};
@@ -119,6 +169,10 @@ QVariant GradeModelo::headerData(int secao, Qt::Orientation orientacao, int pape
 
 namespace tabulon {
 
+QColor CorDeTextoSobre(const QColor& fundo) {
+    return fundo.lightnessF() >= 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QColor CorDeTColor(std::uint32_t cor) {
     return QColor(static_cast<int>(cor & 0xFF), static_cast<int>((cor >> 8) & 0xFF),
                   static_cast<int>((cor >> 16) & 0xFF));
@@ -129,16 +183,18 @@ DelegadoGradeRegistro::DelegadoGradeRegistro(GradeModelo& modelo, QTableView& vi
 
 void DelegadoGradeRegistro::paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
                                   const QModelIndex& indice) const {
-    const int row = indice.row() + modelo_.LinhasFixas();
+    const int row = modelo_.LinhaDaGrade(indice.row());
     if (!modelo_.Grade().Marcada(row)) {
         QStyledItemDelegate::paint(pintor, opcao, indice);
         return;
     }
     const bool atual =
         visao_.currentIndex().isValid() && visao_.currentIndex().row() == indice.row();
+    const QColor fundo = CorDeTColor(atual ? corLinhaAtualMarcada : clNivelSuperior);
     pintor->save();
-    pintor->fillRect(opcao.rect, CorDeTColor(atual ? corLinhaAtualMarcada : clNivelSuperior));
-    pintor->setPen(opcao.palette.color(QPalette::Text));
+    pintor->fillRect(opcao.rect, fundo);
+    // The fill is light whatever the palette: the text takes a colour that stands out on it.
+    pintor->setPen(CorDeTextoSobre(fundo));
     pintor->setFont(opcao.font);
     const QRect texto = opcao.rect.adjusted(2, 2, -1, -1);
     pintor->drawText(texto, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

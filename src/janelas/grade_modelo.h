@@ -6,8 +6,10 @@
 #pragma once
 
 #include "registros/grade.h"
+#include "registros/ordem.h"
 
 #include <QAbstractTableModel>
+#include <array>
 #include <functional>
 
 namespace tabulon {
@@ -28,14 +30,24 @@ public:
     // Text shown as a cell's hint (per column of the grid); empty for none.
     void DefineDica(std::function<QString(int coluna)> dica) { dica_ = std::move(dica); }
 
+    // The order and filter of the rows shown (record tabs); nullptr shows the grid's order.
+    // After the view changes, RecarregaVisao() tells the views.
+    void DefineVisao(const VisaoLinhas* visao) { visao_ = visao; }
+    void RecarregaVisao();
+    // Grid row of a model row, and model row of a grid row (-1 when it is not shown).
+    int LinhaDaGrade(int linhaModelo) const;
+    int LinhaDoModelo(int row) const;
+
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
     QVariant headerData(int secao, Qt::Orientation orientacao,
                         int papel = Qt::DisplayRole) const override;
 
-    // Cell text for the screen: grid column/row, as UTF-8 converted to QString.
+    // Cell text for the screen: grid column/row, as UTF-8 converted to QString. A huge cell
+    // shows its first kMaxCaracteresCelula bytes and "…".
     QString TextoCelula(int col, int row) const;
+    static constexpr std::size_t kMaxCaracteresCelula = 4000;
 
 private:
     StringGrid& grade_;
@@ -45,6 +57,16 @@ private:
     int colunasVistas_ = 0;
     std::uint64_t versaoVista_ = 0;
     std::function<QString(int)> dica_;
+    const VisaoLinhas* visao_ = nullptr;
+    // Whether a file row reads as UTF-8, remembered for the last rows asked (a line is checked
+    // once, not once per cell).
+    bool LinhaUtf8(int row) const;
+    struct CodificacaoLembrada {
+        int row = -1;
+        std::uint64_t versao = 0;
+        bool utf8 = true;
+    };
+    mutable std::array<CodificacaoLembrada, 256> codificacoes_{};
 };
 
 } // namespace tabulon
@@ -71,5 +93,7 @@ private:
 
 // A colour given as 0x00BBGGRR.
 QColor CorDeTColor(std::uint32_t cor);
+// Black or white, whichever reads better on `fundo`.
+QColor CorDeTextoSobre(const QColor& fundo);
 
 } // namespace tabulon

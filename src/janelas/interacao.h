@@ -28,6 +28,14 @@ public:
     virtual QString SalvaArquivo(QWidget* pai, const QString& filtro,
                                  const QString& extensaoPadrao) = 0;
     virtual QString EscolhePasta(QWidget* pai) = 0;
+    // A line of text typed by the user (`rotulo` says what); empty when cancelled (and from a
+    // seam that cannot ask).
+    virtual QString PedeTexto(QWidget* pai, const QString& titulo, const QString& rotulo) {
+        (void)pai;
+        (void)titulo;
+        (void)rotulo;
+        return {};
+    }
     virtual void Bip() = 0;
     virtual void AbreEndereco(const QString& endereco) = 0;
 

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -97,6 +98,10 @@ QString InteracaoQt::SalvaArquivo(QWidget* pai, const QString& filtro,
 
 QString InteracaoQt::EscolhePasta(QWidget* pai) {
     return QFileDialog::getExistingDirectory(pai, QStringLiteral("Selecione a pasta"));
+}
+
+QString InteracaoQt::PedeTexto(QWidget* pai, const QString& titulo, const QString& rotulo) {
+    return QInputDialog::getText(pai, titulo, rotulo);
 }
 
 void InteracaoQt::Bip() {

@@ -14,6 +14,7 @@ public:
     QString SalvaArquivo(QWidget* pai, const QString& filtro,
                          const QString& extensaoPadrao) override;
     QString EscolhePasta(QWidget* pai) override;
+    QString PedeTexto(QWidget* pai, const QString& titulo, const QString& rotulo) override;
     void Bip() override;
     void AbreEndereco(const QString& endereco) override;
 };

@@ -1,6 +1,7 @@
 #include "janelas/principal.h"
 #include "janelas/verificacao_janela.h"
 
+#include "janelas/grade_acoes.h"
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
@@ -117,6 +118,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosRegistros();
     LigaEventosAcoes();
     LigaEventosJanelas();
+    acoesGrade_ = new AcoesGrade(*this);
     InstalaVerificacao(*this);
     qApp->installEventFilter(this);
 }
@@ -535,7 +537,8 @@ void TformPrincipal::closeEvent(QCloseEvent* evento) {
 }
 
 void TformPrincipal::FormKeyPress(int tecla) {
-    if (tecla == 27) {
+    // ESC stops a load that runs; with nothing running it does nothing.
+    if (tecla == 27 && estado.EM_EXECUCAO) {
         estado.PARAR = true;
     }
 }

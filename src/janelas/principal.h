@@ -28,6 +28,7 @@ class QToolBar;
 
 namespace tabulon {
 
+class AcoesGrade;
 class GradeModelo;
 class TarefaRede;
 
@@ -108,6 +109,8 @@ public:
     GradeModelo& Modelo(int aba) { return *modelos_[static_cast<std::size_t>(aba)]; }
     StringGrid& GradeAcoes() { return *gradeAcoes_; }
     GradeModelo& ModeloAcoes() { return *modeloAcoes_; }
+    // Sort, filter, copy, go to a line, parent and children of the record tabs.
+    AcoesGrade& Grades() { return *acoesGrade_; }
 
     // The single panel of the status bar.
     QString TextoStatus() const;
@@ -141,6 +144,8 @@ public:
     void MenuItem7Click();
     // Record tabs: loading, presentation, search.
     void MenuItem2Click();
+    // Opens `nome` as the data file (the open dialog's answer, or a file dropped on the window).
+    void AbreArquivoDados(const QString& nome);
     void buttonAtualizaClick();
     void comboLayoutChange();
     void comboColunaChange();
@@ -219,6 +224,7 @@ private:
     std::array<GradeModelo*, NUM_ABAS> modelos_{};
     std::unique_ptr<StringGrid> gradeAcoes_;
     GradeModelo* modeloAcoes_ = nullptr;
+    AcoesGrade* acoesGrade_ = nullptr;
     QLabel* painelStatus_ = nullptr;
     QPushButton* botaoPadrao_ = nullptr;
     QString diretorioPrograma_;

@@ -2,6 +2,7 @@
 // presentation of the tabs (hints, marked rows) and the search.
 #include "base/codificacao.h"
 #include "janelas/atualizacao.h"
+#include "janelas/grade_acoes.h"
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
@@ -130,7 +131,12 @@ int TformPrincipal::AbaAtiva() const {
 
 int TformPrincipal::LinhaAtual(int aba) const {
     const QModelIndex atual = StringGrids[static_cast<std::size_t>(aba)]->currentIndex();
-    return atual.isValid() ? atual.row() + 1 : 1;
+    if (!atual.isValid()) {
+        return modelos_[static_cast<std::size_t>(aba)]->rowCount() > 0
+                   ? modelos_[static_cast<std::size_t>(aba)]->LinhaDaGrade(0)
+                   : 1;
+    }
+    return modelos_[static_cast<std::size_t>(aba)]->LinhaDaGrade(atual.row());
 }
 
 void TformPrincipal::DefineLinhaAtual(int aba, int row) {
@@ -139,8 +145,9 @@ void TformPrincipal::DefineLinhaAtual(int aba, int row) {
     if (modelo->rowCount() == 0 || modelo->columnCount() == 0) {
         return;
     }
-    // The current row stays within the data rows.
-    const int linha = std::clamp(row, 1, modelo->rowCount()) - 1;
+    // The current row stays within the data rows (and those shown, when sorted or filtered).
+    const int naVisao = modelos_[static_cast<std::size_t>(aba)]->LinhaDoModelo(row);
+    const int linha = naVisao >= 0 ? naVisao : std::clamp(row, 1, modelo->rowCount()) - 1;
     const int coluna = visao->currentIndex().isValid() ? visao->currentIndex().column() : 0;
     const QModelIndex indice = modelo->index(linha, coluna);
     visao->setCurrentIndex(indice);
@@ -155,8 +162,18 @@ void TformPrincipal::MenuItem2Click() {
         interacao().Informa(QStringLiteral("Informe delimitador, ou selecione um layout!"));
         return;
     }
-    const QString nome = interacao().AbreArquivo(this, QString(), QString());
+    AbreArquivoDados(interacao().AbreArquivo(this, QString(), QString()));
+}
+
+void TformPrincipal::AbreArquivoDados(const QString& nome) {
     if (EmBranco(U(nome))) {
+        return;
+    }
+    if (estado.EM_EXECUCAO) {
+        return; // a load is running: the file waits for a new command
+    }
+    if (EmBranco(U(editDelimitador->text()))) {
+        interacao().Informa(QStringLiteral("Informe delimitador, ou selecione um layout!"));
         return;
     }
     buttonAtualiza->setEnabled(true);
@@ -181,12 +198,16 @@ bool TformPrincipal::CarregaUmaVez() {
         ExecutaCarregadorLayout(estado, comboLayout, nullptr, 1, this);
     }
 
+    acoesGrade_->AntesDaCarga();
     ReiniciaVisao(abas_, estado);
     SincronizaAbas();
+    DefineTextoStatus(QString());
 
     const std::string delimitador = Apara(U(editDelimitador->text()));
     if (delimitador.empty()) {
         interacao().Informa(QStringLiteral("Informe delimitador!"));
+        DefineTextoStatus(QStringLiteral("Nenhuma linha lida: informe o delimitador."));
+        acoesGrade_->AposCarga({}, {});
         return true;
     }
 
@@ -206,8 +227,10 @@ bool TformPrincipal::CarregaUmaVez() {
     ResultadoCarga resultado;
     try {
         resultado = CarregaRegistros(abas_, estado, config, observador);
-    } catch (...) {
+    } catch (const std::exception& erro) {
         SincronizaAbas();
+        DefineTextoStatus(Q(erro.what()));
+        acoesGrade_->AposCarga(config, {});
         throw;
     }
     SincronizaAbas();
@@ -219,6 +242,7 @@ bool TformPrincipal::CarregaUmaVez() {
         ListBox1->addItem(Q(codigo));
     }
     ReconstroiColunasBusca();
+    acoesGrade_->AposCarga(config, resultado);
     if (!resultado.mensagem.empty()) {
         interacao().Informa(Q(resultado.mensagem));
     }
@@ -334,18 +358,24 @@ void TformPrincipal::checkExibeClick() {
     const bool exibe = checkExibe->isChecked();
     for (int row = 1; row < grade.RowCount(); ++row) {
         if (grade.Marcada(row)) {
-            visao->setRowHidden(row - 1, !exibe);
+            const int m = Modelo(aba).LinhaDoModelo(row);
+            if (m < 0) {
+                continue;
+            }
+            visao->setRowHidden(m, !exibe);
             if (exibe) {
-                visao->setRowHeight(row - 1, 22);
+                visao->setRowHeight(m, 22);
             }
         }
     }
+    acoesGrade_->AtualizaStatusLinhas();
 }
 
 void TformPrincipal::PageControl1Change() {
     // Changing the check box runs checkExibeClick for the new tab.
     checkExibe->setChecked(!estado.TABS_ESCONDE[static_cast<std::size_t>(AbaAtiva())]);
     ReconstroiColunasBusca();
+    acoesGrade_->AbaMudou();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -358,6 +388,7 @@ void TformPrincipal::ReconstroiColunasBusca() {
         itens << Q(item);
     }
     comboBusca->addItems(itens);
+    comboBusca->addItem(QStringLiteral("Todas as colunas"), kTodasAsColunas);
     comboBusca->setCurrentIndex(0);
 }
 
@@ -369,11 +400,21 @@ void TformPrincipal::buttonBuscarClick() {
     const int aba = AbaAtiva();
     StringGrid& grade = Grade(aba);
     DefineLinhaAtual(aba, 0);
-    const int primeira = Busca(grade, comboBusca->currentIndex(), U(editBusca->text()), [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const int primeira = Busca(
+        grade, acoesGrade_->ColunaDeBusca(), U(editBusca->text()),
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+        acoesGrade_->SemAcentos());
     Modelo(aba).Sincroniza();
-    DefineLinhaAtual(aba, primeira > 0 ? primeira : 1);
+    // With the rows sorted, the first match is the first one on screen.
+    int vista = -1;
+    for (int i = 0; primeira > 0 && i < Modelo(aba).rowCount(); ++i) {
+        if (grade.Marcada(Modelo(aba).LinhaDaGrade(i))) {
+            vista = Modelo(aba).LinhaDaGrade(i);
+            break;
+        }
+    }
+    DefineLinhaAtual(aba,
+                     vista > 0 ? vista : (primeira > 0 ? primeira : Modelo(aba).LinhaDaGrade(0)));
     DefineBotaoPadrao(buttonProximo);
     StringGrids[static_cast<std::size_t>(aba)]->viewport()->update();
 }
@@ -388,9 +429,26 @@ void TformPrincipal::buttonProximoClick() {
         buttonBuscarClick();
         return;
     }
-    const int proxima = ProximaOcorrencia(
-        grade, comboBusca->currentIndex(), U(editBusca->text()), LinhaAtual(aba),
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    int proxima = -1;
+    const GradeModelo& modelo = Modelo(aba);
+    if (acoesGrade_->Visao(aba).Ativa()) {
+        // Sorted or filtered: the next match in the order on screen.
+        const std::string procurado = TextoDeBusca(U(editBusca->text()), acoesGrade_->SemAcentos());
+        const int coluna = acoesGrade_->ColunaDeBusca();
+        for (int i = modelo.LinhaDoModelo(LinhaAtual(aba)) + 1;
+             !procurado.empty() && i < modelo.rowCount(); ++i) {
+            if (LinhaCorresponde(grade, coluna, modelo.LinhaDaGrade(i), procurado,
+                                 acoesGrade_->SemAcentos())) {
+                proxima = modelo.LinhaDaGrade(i);
+                break;
+            }
+        }
+    } else {
+        proxima = ProximaOcorrencia(
+            grade, acoesGrade_->ColunaDeBusca(), U(editBusca->text()), LinhaAtual(aba),
+            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+            acoesGrade_->SemAcentos());
+    }
     if (proxima > 0) {
         DefineLinhaAtual(aba, proxima);
     } else {

@@ -23,6 +23,8 @@ struct AbaRegistro {
     // The record of the file's own SPED Fiscal layout version whose fields title the grid
     // (null: none); it also gives the column hints.
     const RegistroSped* registroSped = nullptr;
+    // Data columns (from 1) that the lines of the tab fill, the widest line's count.
+    int colunasUsadas = 0;
 };
 
 class AbasRegistro {

@@ -26,6 +26,10 @@ std::size_t ContaCampos(std::string_view linha, char delimitador) {
     return delimitadores + (linha.back() == delimitador ? 0 : 1);
 }
 
+std::string TextoLinhaEmBranco(std::size_t linha) {
+    return "Leitura encerrada na linha " + std::to_string(linha) + ": linha em branco";
+}
+
 std::string MensagemLimite(std::size_t linha, const std::string& motivo) {
     return "A leitura parou na linha " + std::to_string(linha) + ": " + motivo;
 }
@@ -110,6 +114,11 @@ public:
     ResultadoCarga Executa();
 
 private:
+    // Reads the file, then counts its lines (step 6); false when the user stopped it.
+    bool LeArquivo(ResultadoCarga& resultado);
+    bool ContaLinhasDoArquivo(ResultadoCarga& resultado);
+    // Between slices of the reading: progress on the clock and the stop question.
+    bool ContinuaLeitura(const std::string& progresso, ResultadoCarga& resultado);
     ResultadoCarga PorRegistro();
     ResultadoCarga Filtrada();
     ResultadoCarga ArquivoInteiro();
@@ -122,6 +131,19 @@ private:
     // Decides, once per file, what a SPED file is: where its data end, which layout version
     // titles its tabs; returns the status note.
     std::string IdentificaSped();
+    // Widens the tab's count of columns in use to what `linha` fills.
+    void NotaColunas(AbaRegistro& aba, std::string_view linha) const {
+        // A line of n bytes has at most n + 1 fields: most lines need no count.
+        if (linha.size() + 1 > static_cast<std::size_t>(aba.colunasUsadas) + config_.inicioCampos) {
+            const std::size_t campos = ContaCampos(linha, config_.delimitador);
+            const int usadas = static_cast<int>(
+                std::min<std::size_t>(campos > static_cast<std::size_t>(config_.inicioCampos)
+                                          ? campos - static_cast<std::size_t>(config_.inicioCampos)
+                                          : 0,
+                                      kMaxColunasCampos));
+            aba.colunasUsadas = std::max(aba.colunasUsadas, usadas);
+        }
+    }
 
     AbasRegistro& abas_;
     EstadoPrograma& estado_;
@@ -131,6 +153,8 @@ private:
     std::string_view bytes_;
     std::size_t total_ = 0;
     Relogio::time_point inicio_;
+    Relogio::time_point ultimoPulsoLeitura_ = Relogio::now();
+    bool pulsouNaLeitura_ = false;
     // Per tab: the code as the latest line wrote it (for the caption).
     std::array<std::string_view, NUM_ABAS> codigoLegenda_{};
     // A SPED Fiscal file with the SPED Fiscal layout chosen: the version whose fields title the
@@ -237,6 +261,81 @@ void Carregador::AtualizaLegendas() {
     }
 }
 
+bool Carregador::ContinuaLeitura(const std::string& progresso, ResultadoCarga& resultado) {
+    const auto agora = Relogio::now();
+    if (agora - ultimoPulsoLeitura_ >= kIntervaloPulso) {
+        ultimoPulsoLeitura_ = agora;
+        pulsouNaLeitura_ = true;
+        observador_.Pulso(progresso);
+        if (observador_.Encerrando()) {
+            resultado.fim = FimCarga::Encerrada;
+            return false;
+        }
+    }
+    // A stop asked for before any event was processed here is asked about at the first line.
+    if (pulsouNaLeitura_ && estado_.PARAR) {
+        const bool sim = observador_.ConfirmaInterrupcao();
+        estado_.PARAR = false;
+        if (sim) {
+            resultado.fim = estado_.REINICIAR ? FimCarga::Reiniciar : FimCarga::Interrompida;
+            estado_.REINICIAR = false;
+            resultado.status = "Leitura do arquivo \"" + config_.arquivo + "\" interrompida.";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Carregador::LeArquivo(ResultadoCarga& resultado) {
+    estado_.EM_EXECUCAO = true;
+    const auto texto = [this](std::size_t lidos, std::size_t total, const char* acao) {
+        const int pct =
+            total == 0
+                ? 100
+                : static_cast<int>(100.0 * static_cast<double>(lidos) / static_cast<double>(total));
+        return std::string(acao) + " \"" + config_.arquivo +
+               "\": " + std::to_string(std::min(pct, 100)) +
+               "%. Pressione \"ESC\" para interromper.";
+    };
+    arquivo_ = ArquivoDados::Le(config_.arquivo, [&](std::size_t lidos, std::size_t total) {
+        return ContinuaLeitura(texto(lidos, total, "Lendo o arquivo"), resultado);
+    });
+    if (!arquivo_) {
+        return false;
+    }
+    bytes_ = arquivo_->Bytes();
+    return true;
+}
+
+bool Carregador::ContaLinhasDoArquivo(ResultadoCarga& resultado) {
+    const auto texto = [this](std::size_t lidos, std::size_t total) {
+        const int pct =
+            total == 0
+                ? 100
+                : static_cast<int>(100.0 * static_cast<double>(lidos) / static_cast<double>(total));
+        return "Contando as linhas do arquivo \"" + config_.arquivo +
+               "\": " + std::to_string(std::min(pct, 100)) +
+               "%. Pressione \"ESC\" para interromper.";
+    };
+    // Lines counted in slices that end right after a line feed, so none is counted twice.
+    constexpr std::size_t kFatia = std::size_t{32} << 20;
+    total_ = 0;
+    std::size_t pos = 0;
+    while (pos < bytes_.size()) {
+        std::size_t fim = std::min(bytes_.size(), pos + kFatia);
+        if (fim < bytes_.size()) {
+            const std::size_t lf = bytes_.find('\n', fim - 1);
+            fim = lf == std::string_view::npos ? bytes_.size() : lf + 1;
+        }
+        total_ += ContaLinhas(bytes_.substr(pos, fim - pos));
+        pos = fim;
+        if (pos < bytes_.size() && !ContinuaLeitura(texto(pos, bytes_.size()), resultado)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ResultadoCarga Carregador::Executa() {
     // 5. The first grid starts empty, line numbers included.
     StringGrid& primeira = abas_.Grade(0);
@@ -246,12 +345,24 @@ ResultadoCarga Carregador::Executa() {
     }
     inicio_ = Relogio::now();
 
-    // 6. The file, whole, byte for byte.
-    arquivo_ = ArquivoDados::Le(config_.arquivo);
-    bytes_ = arquivo_->Bytes();
+    // 6. The file, whole, byte for byte; a big file in slices, with progress and ESC between.
+    ResultadoCarga interrompida;
+    if (!LeArquivo(interrompida)) {
+        estado_.EM_EXECUCAO = false;
+        return interrompida;
+    }
     const std::size_t tamanhoArquivo = bytes_.size();
     const std::string avisoSped = IdentificaSped();
-    total_ = ContaLinhas(bytes_);
+    if (!ContaLinhasDoArquivo(interrompida)) {
+        estado_.EM_EXECUCAO = false;
+        return interrompida;
+    }
+    if (total_ == 0) {
+        ResultadoCarga vazio;
+        vazio.status = "O arquivo \"" + config_.arquivo + "\" está vazio.";
+        estado_.EM_EXECUCAO = false;
+        return vazio;
+    }
     for (int i = 0; i < NUM_ABAS; ++i) {
         abas_.Grade(i).DefineFonte(arquivo_, config_.delimitador, config_.inicioCampos);
     }
@@ -290,6 +401,7 @@ ResultadoCarga Carregador::PorRegistro() {
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
         if (EmBranco(linha)) {
+            resultado.status = TextoLinhaEmBranco(n);
             break;
         }
         if (auto fim = laco.AntesDaLinha(n, n, resultado, [this] { AtualizaLegendas(); })) {
@@ -348,6 +460,7 @@ ResultadoCarga Carregador::PorRegistro() {
         }
         grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
                                      static_cast<std::uint32_t>(n));
+        NotaColunas(abas_.Aba(aba), linha);
         ++estado_.REGS_BLOCOS[a];
         codigoLegenda_[a] = codigo;
         leuAlguma = true;
@@ -412,6 +525,7 @@ ResultadoCarga Carregador::Filtrada() {
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
         if (EmBranco(linha)) {
+            resultado.status = TextoLinhaEmBranco(n);
             break;
         }
         if (auto fim = laco.AntesDaLinha(n, n, resultado, legenda)) {
@@ -425,6 +539,7 @@ ResultadoCarga Carregador::Filtrada() {
             }
             grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
                                          static_cast<std::uint32_t>(n));
+            NotaColunas(primeira, linha);
             ++encontradas;
         }
         leuAlguma = true;
@@ -462,6 +577,7 @@ ResultadoCarga Carregador::ArquivoInteiro() {
     while (leitor.Proxima(linha, inicio)) {
         const std::size_t linhaGrade = static_cast<std::size_t>(grade.RowCount()) - 1;
         if (EmBranco(linha)) {
+            resultado.status = TextoLinhaEmBranco(linhaGrade);
             break;
         }
         if (auto fim = laco.AntesDaLinha(linhaGrade, linhaGrade - 1, resultado, [] {})) {
@@ -473,6 +589,7 @@ ResultadoCarga Carregador::ArquivoInteiro() {
         }
         grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
                                      static_cast<std::uint32_t>(linhaGrade));
+        NotaColunas(primeira, linha);
         leuAlguma = true;
     }
     laco.Conclui(resultado, leuAlguma);
@@ -497,6 +614,19 @@ void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
             grade.SetCells(c, 1, "");
         }
         grade.LiberaFonte();
+        aba.colunasUsadas = 0;
+    }
+    // The first tab as the program starts, so that a load that reads nothing leaves nothing of
+    // the previous file on screen.
+    AbaRegistro& primeira = abas.Aba(0);
+    primeira.legenda = "Arquivo";
+    if (primeira.registroLayout != 0 || abas.Grade(0).Cells(1, 0) != "1") {
+        StringGrid& grade = abas.Grade(0);
+        for (int c = 1; c < grade.ColCount(); ++c) {
+            grade.SetCells(c, 0, std::to_string(c));
+        }
+        primeira.registroLayout = 0;
+        ++primeira.geracaoCabecalho;
     }
     abas.ListBox1.clear();
 }

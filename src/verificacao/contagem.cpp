@@ -14,29 +14,7 @@ std::size_t Espalha(std::uint32_t chave) noexcept {
 
 } // namespace
 
-std::size_t FimDadosSped(std::string_view bytes) noexcept {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t achado = bytes.find("|9999|", pos);
-        if (achado == std::string_view::npos) {
-            break;
-        }
-        if (achado == 0 || bytes[achado - 1] == '\n' || bytes[achado - 1] == '\r') {
-            const std::size_t fim = bytes.find_first_of("\r\n", achado);
-            if (fim == std::string_view::npos) {
-                return bytes.size();
-            }
-            if (bytes[fim] == '\r' && fim + 1 < bytes.size() && bytes[fim + 1] == '\n') {
-                return fim + 2;
-            }
-            return fim + 1;
-        }
-        pos = achado + 1;
-    }
-    return bytes.size();
-}
-
-bool CampoSped(std::string_view linha, int indice, std::string_view& campo) noexcept {
+bool ElementoSped(std::string_view linha, int indice, std::string_view& campo) noexcept {
     return LocalizaCampo(linha, '|', indice, campo);
 }
 
@@ -117,14 +95,14 @@ void ContagemSped::NotaTotal(std::string_view linha, std::string_view codigo,
     std::string_view valor;
     if (codigo == "9900") {
         std::string_view registro;
-        CampoSped(linha, 2, registro);
+        ElementoSped(linha, 2, registro);
         total.codigo.assign(registro);
-        total.temCampoValor = CampoSped(linha, 3, valor);
+        total.temCampoValor = ElementoSped(linha, 3, valor);
         total.valor.assign(valor);
         linhas9900_.push_back(std::move(total));
         return;
     }
-    total.temCampoValor = CampoSped(linha, 2, valor);
+    total.temCampoValor = ElementoSped(linha, 2, valor);
     total.valor.assign(valor);
     if (codigo == "9999") {
         linhas9999_.push_back(std::move(total));

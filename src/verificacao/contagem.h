@@ -16,11 +16,6 @@
 
 namespace tabulon {
 
-// Where the data of a SPED file end: right after the line end of its first "|9999|" line.
-// Whatever follows (a digital signature, blank lines, a Ctrl-Z) is the file's trailer. Without a
-// 9999 line the data run to the end of the file.
-std::size_t FimDadosSped(std::string_view bytes) noexcept;
-
 // The record code of a SPED line: the text between its first and second "|" (up to the end of
 // the line when there is no second one); empty when the line does not start with "|".
 inline std::string_view CodigoSped(std::string_view linha) noexcept {
@@ -60,12 +55,14 @@ public:
     ContagemSped();
 
     // Counts one line of the data (`codigo` as CodigoSped gives it); notes the totalling lines.
-    void Conta(std::string_view linha, std::string_view codigo, const PosicaoLinha& posicao) {
+    // Gives the code's slot: its index in Registros().
+    int Conta(std::string_view linha, std::string_view codigo, const PosicaoLinha& posicao) {
         ++total_;
         if (!codigo.empty()) {
             ++porBloco_[static_cast<unsigned char>(codigo[0])];
         }
-        InfoRegistro& r = registros_[static_cast<std::size_t>(Slot(codigo))];
+        const int slot = Slot(codigo);
+        InfoRegistro& r = registros_[static_cast<std::size_t>(slot)];
         if (r.linhas++ == 0) {
             r.primeira = posicao.numero;
         }
@@ -74,6 +71,7 @@ public:
              Iguais(codigo, "9999"))) {
             NotaTotal(linha, codigo, posicao);
         }
+        return slot;
     }
 
     std::size_t Total() const noexcept { return total_; }
@@ -135,6 +133,6 @@ bool AntesNoGuia(std::string_view a, std::string_view b) noexcept;
 
 // The element `indice` of a line split at "|" (0 = before the first "|"); false when the line
 // has no such element.
-bool CampoSped(std::string_view linha, int indice, std::string_view& campo) noexcept;
+bool ElementoSped(std::string_view linha, int indice, std::string_view& campo) noexcept;
 
 } // namespace tabulon

@@ -3,6 +3,7 @@
 #include "base/arquivo_dados.h"
 #include "base/arquivos.h"
 #include "base/erros.h"
+#include "layouts/arquivo_sped.h"
 #include "verificacao/contagem.h"
 
 #include <algorithm>
@@ -211,7 +212,7 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
                    "\" não é um arquivo SPED: a primeira linha não é o registro 0000. Nenhum "
                    "arquivo foi gravado.");
     }
-    const std::size_t fimDados = FimDadosSped(bytes);
+    const std::size_t fimDados = FimDosDadosSped(bytes);
     auto contagem = std::make_unique<ContagemSped>();
     LeitorLinhas leitor(bytes.substr(0, fimDados));
     std::string_view linha;

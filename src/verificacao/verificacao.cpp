@@ -2,6 +2,9 @@
 
 #include "base/arquivo_dados.h"
 #include "base/texto.h"
+#include "layouts/arquivo_sped.h"
+#include "layouts/leiautes_sped.h"
+#include "verificacao/campos.h"
 #include "verificacao/contagem.h"
 
 #include <algorithm>
@@ -36,31 +39,6 @@ bool Confere(const LinhaTotal& total, std::size_t esperado) {
     return LeInteiro(total.valor, n) && n >= 0 && static_cast<std::size_t>(n) == esperado;
 }
 
-bool SoDigitos(std::string_view v, std::size_t tamanho) {
-    if (v.size() != tamanho) {
-        return false;
-    }
-    return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The kind of SPED file its 0000 line says it is.
-std::string TipoDoArquivo(std::string_view linha0000) {
-    std::string_view f2, f4, f6;
-    CampoSped(linha0000, 2, f2);
-    CampoSped(linha0000, 4, f4);
-    CampoSped(linha0000, 6, f6);
-    if (f2 == "LECD") {
-        return "ECD";
-    }
-    if (SoDigitos(f2, 3) && SoDigitos(f4, 8)) {
-        return "EFD ICMS/IPI";
-    }
-    if (SoDigitos(f2, 3) && SoDigitos(f6, 8)) {
-        return "EFD Contribuições";
-    }
-    return "SPED";
-}
-
 class Verificador {
 public:
     Verificador(const OpcoesVerificacao& opcoes, ResultadoVerificacao& resultado)
@@ -70,6 +48,7 @@ public:
                    std::string_view nomeCampo, TipoProblema tipo, std::string mensagem) {
         ++r_.totalProblemas;
         if (r_.problemas.size() >= opcoes_.maxProblemas) {
+            cheia_ = true;
             return;
         }
         Problema p;
@@ -80,7 +59,9 @@ public:
         p.tipo = tipo;
         p.mensagem = std::move(mensagem);
         r_.problemas.push_back(std::move(p));
+        cheia_ = r_.problemas.size() >= opcoes_.maxProblemas;
     }
+    const bool& Cheia() const { return cheia_; }
     void Estrutura(std::size_t linha, std::string_view registro, std::string mensagem) {
         Problema_(linha, registro, 0, {}, TipoProblema::Estrutura, std::move(mensagem));
     }
@@ -94,12 +75,16 @@ public:
                       linha.empty() ? "linha em branco" : "a linha não começa com \"|\"");
             return;
         }
+        if (depoisDe9999_) {
+            Estrutura(numero, codigo, "linha depois do registro 9999");
+        }
         if (Iguais(codigo, "0000")) {
             Estrutura(numero, codigo, "registro 0000 repetido: deve haver um só, na linha 1");
             return;
         }
         if (Iguais(codigo, "9999")) {
-            Encerra(numero);
+            FechaBloco();
+            depoisDe9999_ = true;
             return;
         }
         const char letra = codigo[0];
@@ -192,6 +177,7 @@ public:
     }
 
     void DefineBytes(std::string_view bytes) { bytes_ = bytes; }
+    const std::array<std::size_t, 256>& PrimeiraDoBloco() const { return primeiraDoBloco_; }
 
 private:
     std::string_view bytesLinha(const LinhaTotal& t) const {
@@ -218,6 +204,9 @@ private:
                       "bloco " + b + " começa sem o registro " + b + "001 (encontrado " +
                           Texto(codigo) + ")");
         }
+        if (!vistos_[indice]) {
+            primeiraDoBloco_[indice] = numero;
+        }
         vistos_[indice] = true;
         if (ordem > maiorOrdem_) {
             maiorOrdem_ = ordem;
@@ -236,11 +225,6 @@ private:
         encerrado_ = true;
     }
 
-    void Encerra(std::size_t numero) {
-        (void)numero;
-        FechaBloco();
-    }
-
     const OpcoesVerificacao& opcoes_;
     ResultadoVerificacao& r_;
     std::string_view bytes_;
@@ -248,6 +232,9 @@ private:
     char blocoAtual_ = '\0';
     bool encerrado_ = true;
     std::array<bool, 256> vistos_{};
+    std::array<std::size_t, 256> primeiraDoBloco_{};
+    bool depoisDe9999_ = false;
+    bool cheia_ = false;
     int maiorOrdem_ = -1;
     char blocoDaMaiorOrdem_ = '\0';
     std::size_t ultimaLinha_ = 1;
@@ -267,7 +254,7 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     Verificador verificador(opcoes, resultado);
     verificador.DefineBytes(bytes);
 
-    const std::size_t fimDados = FimDadosSped(bytes);
+    const std::size_t fimDados = FimDosDadosSped(bytes);
     const std::string_view dados = bytes.substr(0, fimDados);
     LeitorLinhas leitor(dados);
     std::string_view linha;
@@ -278,26 +265,52 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         resultado.linhas = ContaLinhas(bytes);
         return resultado;
     }
-    resultado.tipoArquivo = TipoDoArquivo(linha);
-    const bool fiscal = resultado.tipoArquivo == "EFD ICMS/IPI";
+    const IdentificacaoSped id = IdentificaSped(linha);
+    resultado.tipoArquivo = NomeDoTipoSped(id.tipo);
+    const bool fiscal = id.tipo == TipoSped::Fiscal;
     verificador.DefineFiscal(fiscal);
+    std::unique_ptr<VerificadorLeiaute> leiaute;
+    std::size_t excedentes = 0; // problems found once the list was full, not yet counted
     if (!fiscal) {
         resultado.avisos.push_back("arquivo " + resultado.tipoArquivo +
                                    ": só a estrutura e os totais foram verificados");
+    } else if (id.versao > 0) {
+        resultado.leiaute = NomeDaVersaoSped(id.versao);
+        if (id.versaoAproximada) {
+            resultado.avisos.push_back("o COD_VER " + NomeDaVersaoSped(id.codVer) +
+                                       " não está na tabela de leiautes; usado o leiaute " +
+                                       resultado.leiaute);
+        }
+        leiaute = std::make_unique<VerificadorLeiaute>(
+            id.versao,
+            [&verificador](std::size_t l, std::string_view r, int c, std::string_view n,
+                           TipoProblema t,
+                           std::string m) { verificador.Problema_(l, r, c, n, t, std::move(m)); },
+            verificador.Cheia(), excedentes);
+    } else {
+        resultado.avisos.push_back(
+            "o COD_VER do registro 0000 não é um número: os campos não foram verificados");
     }
 
     auto contagem = std::make_unique<ContagemSped>();
     std::size_t numero = 1;
-    contagem->Conta(linha, "0000", PosicaoLinha{1, inicio, linha.size(), leitor.Posicao()});
+    const int slot0000 =
+        contagem->Conta(linha, "0000", PosicaoLinha{1, inicio, linha.size(), leitor.Posicao()});
+    if (leiaute) {
+        leiaute->Linha(linha, "0000", static_cast<std::size_t>(slot0000), 1);
+    }
     std::string_view codigo = "0000";
     bool tem9999 = false;
     Relogio::time_point ultimoPulso{};
     while (leitor.Proxima(linha, inicio)) {
         ++numero;
         codigo = CodigoSped(linha);
-        contagem->Conta(linha, codigo,
-                        PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
+        const int slot = contagem->Conta(
+            linha, codigo, PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
         verificador.Linha(linha, codigo, numero);
+        if (leiaute && !codigo.empty()) {
+            leiaute->Linha(linha, codigo, static_cast<std::size_t>(slot), numero);
+        }
         if (Iguais(codigo, "9999")) {
             tem9999 = true;
         }
@@ -306,6 +319,7 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
             if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
                 ultimoPulso = agora;
                 if (!observador.Pulso(numero, inicio, bytes.size())) {
+                    resultado.totalProblemas += excedentes;
                     resultado.interrompida = true;
                     resultado.linhas = numero;
                     return resultado;
@@ -316,7 +330,11 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     resultado.linhas = numero;
     resultado.bytesDepoisDe9999 = tem9999 ? bytes.size() - fimDados : 0;
     verificador.Fim(numero, codigo, tem9999);
+    if (leiaute) {
+        leiaute->Fim(verificador.PrimeiraDoBloco(), numero);
+    }
     verificador.Totais(*contagem);
+    resultado.totalProblemas += excedentes;
     std::stable_sort(resultado.problemas.begin(), resultado.problemas.end(),
                      [](const Problema& a, const Problema& b) { return a.linha < b.linha; });
     observador.Pulso(numero, bytes.size(), bytes.size());

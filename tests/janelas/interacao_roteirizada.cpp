@@ -51,6 +51,11 @@ QString InteracaoRoteirizada::SalvaArquivo(QWidget*, const QString& filtro, cons
     return arquivos.isEmpty() ? QString() : arquivos.dequeue();
 }
 
+QString InteracaoRoteirizada::PedeTexto(QWidget*, const QString&, const QString& rotulo) {
+    perguntasDeTexto << rotulo;
+    return textos.isEmpty() ? QString() : textos.dequeue();
+}
+
 QString InteracaoRoteirizada::EscolhePasta(QWidget*) {
     return pastas.isEmpty() ? QString() : pastas.dequeue();
 }

@@ -29,10 +29,12 @@ public:
     QQueue<QString> arquivos;
     QQueue<QStringList> listasArquivos;
     QQueue<QString> pastas;
+    QQueue<QString> textos; // answers of PedeTexto
 
     QList<MensagemVista> mensagens;
     QStringList filtrosVistos;
     QStringList enderecosAbertos;
+    QStringList perguntasDeTexto;
     int bipes = 0;
     int semResposta = 0;
 
@@ -46,6 +48,7 @@ public:
     QString SalvaArquivo(QWidget* pai, const QString& filtro,
                          const QString& extensaoPadrao) override;
     QString EscolhePasta(QWidget* pai) override;
+    QString PedeTexto(QWidget* pai, const QString& titulo, const QString& rotulo) override;
     void Bip() override { ++bipes; }
     void AbreEndereco(const QString& endereco) override { enderecosAbertos << endereco; }
 

@@ -170,12 +170,14 @@ void TestePrincipal::menuCompleto() {
         return l;
     };
     QCOMPARE(w.MenuItem1->title(), QStringLiteral("&Arquivo"));
-    QCOMPARE(itens(w.MenuItem1),
-             QStringList({"MenuItem9=Novo", "MenuItem8=-", "MenuItem2=Abrir arquivo de dados ...",
-                          "MenuItem3=Abrir arquivo de ajustes ...",
-                          "MenuItem5=Salvar arquivo de ajustes ...", "MenuItem6=-",
-                          "MenuItem15=Atualizar arquivos de layout ...", "MenuItem16=-",
-                          "MenuItem7=&Sair"}));
+    QCOMPARE(
+        itens(w.MenuItem1),
+        QStringList({"MenuItem9=Novo", "MenuItem8=-", "MenuItem2=Abrir arquivo de dados ...",
+                     "MenuItem3=Abrir arquivo de ajustes ...",
+                     "MenuItem5=Salvar arquivo de ajustes ...", "menuVerificar=Verificar arquivo",
+                     "menuCorrigir=Corrigir totais do SPED ...", "MenuItem6=-",
+                     "MenuItem15=Atualizar arquivos de layout ...", "MenuItem16=-",
+                     "MenuItem7=&Sair"}));
     QCOMPARE(w.MenuItem10->title(), QStringLiteral("Ajuda"));
     QCOMPARE(itens(w.MenuItem10),
              QStringList({"MenuItem11=Ajuda On-Line", "MenuItem14=Layout de Arquivos",
@@ -230,8 +232,15 @@ void TestePrincipal::escMarcaParada() {
     w.activateWindow();
     w.editBusca->setFocus();
     QVERIFY(!t.estado.PARAR);
+    // Nothing runs: ESC leaves nothing behind for the next load.
+    QTest::keyClick(w.editBusca, Qt::Key_Escape);
+    QVERIFY(!t.estado.PARAR);
+    // While a load runs, ESC asks it to stop.
+    t.estado.EM_EXECUCAO = true;
     QTest::keyClick(w.editBusca, Qt::Key_Escape);
     QVERIFY(t.estado.PARAR);
+    t.estado.EM_EXECUCAO = false;
+    t.estado.PARAR = false;
 }
 
 void TestePrincipal::excecaoViraMensagem() {

@@ -112,9 +112,10 @@ void TesteRegistros::abreArquivoSped() {
     QVERIFY(w.TextoStatus().startsWith("Estimado 00:00. Decorridos 00:00:0"));
     QVERIFY(w.TextoStatus().endsWith(". Lendo linha 4/4 do arquivo \"" + arquivo +
                                      "\". Pressione \"ESC\" para interromper."));
-    // The search list is ready for the tab in front.
-    QCOMPARE(w.comboBusca->count(), 500);
+    // The search list is ready for the tab in front, "Todas as colunas" last.
+    QCOMPARE(w.comboBusca->count(), 501);
     QCOMPARE(w.comboBusca->itemText(0), QStringLiteral("Selecione a coluna"));
+    QCOMPARE(w.comboBusca->itemText(500), QStringLiteral("Todas as colunas"));
     QCOMPARE(usuario.mensagens.size(), 0);
 
     // "Atualizar" loads the same file again, from scratch.
@@ -189,11 +190,14 @@ void TesteRegistros::escPerguntaAntesDaLinha() {
         TformPrincipal& w = *t.janela;
         const QString arquivo = Grava(*t.temporario, "sped.txt", kSped);
         ConfiguraSped(w);
-        // ESC while nothing loads: the next load asks at its first line.
-        w.activateWindow();
-        w.editRegistro->setFocus();
-        QTest::keyClick(w.editRegistro, Qt::Key_Escape);
-        QVERIFY(t.estado.PARAR);
+        // ESC while the load runs (handled while it processes events): it asks before the
+        // next line.
+        QTimer::singleShot(0, &w, [&] {
+            QVERIFY(t.estado.EM_EXECUCAO);
+            w.activateWindow();
+            w.editRegistro->setFocus();
+            QTest::keyClick(w.editRegistro, Qt::Key_Escape);
+        });
         usuario.respostas.enqueue(sim);
         Abre(w, usuario, arquivo);
         QCOMPARE(usuario.Textos(), QStringList({"Interromper a leitura do arquivo?"}));
@@ -267,7 +271,8 @@ void TesteRegistros::layoutDistribuidoTitulaColunas() {
     QCOMPARE(Celula(w, 1, 29, 0), QStringLiteral("[29] VL_COFINS_ST"));
     QCOMPARE(Celula(w, 1, 30, 0), QString());
     QCOMPARE(Celula(w, 1, 91, 0), QStringLiteral("91"));
-    QCOMPARE(w.comboBusca->count(), 16); // "Selecione a coluna" and the 15 fields of 0000
+    // "Selecione a coluna", the 15 fields of 0000, "Todas as colunas".
+    QCOMPARE(w.comboBusca->count(), 17);
     const int larguraCodPart = w.StringGrids[1]->columnWidth(3);
     QVERIFY2(larguraCodPart > 40 && larguraCodPart != 90,
              qPrintable(QString::number(larguraCodPart)));

@@ -84,6 +84,31 @@ TEST_P(Busca, MarcaTodasEAndaDeUmaEmUma) {
     EXPECT_EQ(Marcadas(g), (std::vector<int>{7}));
 }
 
+TEST_P(Busca, TodasAsColunasSemAcentosEFiltro) {
+    const std::vector<std::vector<std::string>> linhas = {
+        {"0200", "AÇÚCAR", "kg"},   // 1
+        {"0200", "sal", "acucar"},  // 2: in another column
+        {"0200", "farinha", "sc"},  // 3
+        {"0200", "ACUCAR", "saco"}, // 4
+    };
+    StringGrid g = Grade(linhas, GetParam());
+    // Exact accents: only the accented cell, in its own column or in any column.
+    EXPECT_EQ(tabulon::Busca(g, 2, "açúcar"), 1);
+    EXPECT_EQ(Marcadas(g), (std::vector<int>{1}));
+    EXPECT_EQ(tabulon::Busca(g, kTodasAsColunas, "acucar"), 2);
+    EXPECT_EQ(Marcadas(g), (std::vector<int>{2, 4}));
+    // Ignoring accents, "acucar" finds "AÇÚCAR" too, and the other way round.
+    EXPECT_EQ(tabulon::Busca(g, kTodasAsColunas, "acucar", {}, true), 1);
+    EXPECT_EQ(Marcadas(g), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(ProximaOcorrencia(g, kTodasAsColunas, "AÇUCAR", 1, {}, true), 2);
+    EXPECT_EQ(ProximaOcorrencia(g, 2, "AÇUCAR", 1, {}, true), 4);
+    // The filter gives the rows and leaves the marks alone.
+    EXPECT_EQ(FiltraLinhas(g, 3, "S", false), (std::vector<std::uint32_t>{3, 4}));
+    EXPECT_EQ(FiltraLinhas(g, kTodasAsColunas, "çú", true), (std::vector<std::uint32_t>{1, 2, 4}));
+    EXPECT_TRUE(FiltraLinhas(g, 2, "  ", true).empty());
+    EXPECT_EQ(Marcadas(g), (std::vector<int>{1, 2, 4}));
+}
+
 INSTANTIATE_TEST_SUITE_P(LinhasDeArquivoECelulas, Busca, ::testing::Values(true, false),
                          [](const auto& info) {
                              return std::string(info.param ? "Arquivo" : "Celulas");
@@ -106,6 +131,7 @@ TEST(BuscaTexto, AcentosSemDiferencaDeCaixa) {
             << texto << " em " << celula;
     }
     EXPECT_EQ(TextoDeBusca("  ÇÃO x "), "ção x");
+    EXPECT_EQ(TextoDeBusca("  ÇÃO Ñ ÿ É x ", true), "cao n y e x");
 }
 
 TEST(BuscaTexto, ListaDeColunas) {

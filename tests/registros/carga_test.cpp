@@ -159,6 +159,36 @@ TEST_F(Carga, LinhaEmBrancoEncerraALeitura) {
     EXPECT_EQ(r.fim, FimCarga::Concluida);
     EXPECT_EQ(r.linhas, 4u);
     EXPECT_EQ(Legendas(), (Celulas{"0000 [1]", "C100 [1]"}));
+    ASSERT_TRUE(r.status);
+    EXPECT_EQ(*r.status, "Leitura encerrada na linha 3: linha em branco");
+}
+
+TEST_F(Carga, LeituraSemLinhasDeixaAPrimeiraAbaLimpa) {
+    // After a load with a layout header, a load that reads nothing leaves no trace of it.
+    Carrega("|C001|0|\r\n|C100|b|\r\n", 1, 1);
+    ASSERT_EQ(abas->Grade(0).Cells(1, 0), "[1] REG");
+    struct Caso {
+        std::string conteudo;
+        std::string status;
+    };
+    for (const Caso& caso :
+         {Caso{"", "O arquivo \"" + caminho + "\" está vazio."},
+          Caso{" \r\n|C100|x|\r\n", "Leitura encerrada na linha 1: linha em branco"}}) {
+        ReiniciaVisao(*abas, *estado);
+        const auto r = Carrega(caso.conteudo, 1, 1);
+        EXPECT_EQ(r.fim, FimCarga::Concluida);
+        ASSERT_TRUE(r.status);
+        EXPECT_EQ(*r.status, caso.status);
+        EXPECT_EQ(Legendas(), Celulas{"Arquivo"});
+        EXPECT_EQ(Linha(0, 0, 3), (Celulas{"", "1", "2"}));
+        EXPECT_EQ(abas->Grade(0).RowCount(), 2);
+    }
+}
+
+TEST_F(Carga, ColunasUsadasPorAba) {
+    Carrega("|0000|a|b|c|\r\n|C100|1|\r\n|C100|1|2|3|4|5|\r\n|C100|9|\r\n", 1, 1);
+    EXPECT_EQ(abas->Aba(0).colunasUsadas, 4);
+    EXPECT_EQ(abas->Aba(1).colunasUsadas, 6);
 }
 
 TEST_F(Carga, Filtrada) {

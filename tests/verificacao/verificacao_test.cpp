@@ -2,6 +2,7 @@
 #include "verificacao/verificacao.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -58,7 +59,8 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
          {{31, "9900", 3, "9900 C100: informado 5, encontrado 2"}}},
         {"9900 sem a contagem",
          [](auto& l) { Troca(l, "|9900|C190|2|", "|9900|C190|"); },
-         {{32, "9900", 3, "9900 C190: informado vazio, encontrado 2"}}},
+         {{32, "9900", 0, "9900: 2 campos; o leiaute 017 tem 3"},
+          {32, "9900", 3, "9900 C190: informado vazio, encontrado 2"}}},
         {"X990 errado",
          [](auto& l) { Troca(l, "|C990|6|", "|C990|7|"); },
          {{11, "C990", 2, "C990: informado 7, encontrado 6"}}},
@@ -67,7 +69,8 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
          {{50, "9990", 2, "9990: informado 27, encontrado 28"}}},
         {"9999 errado",
          [](auto& l) { Troca(l, "|9999|51|", "|9999|5l|"); },
-         {{51, "9999", 2, "9999: informado \"5l\", encontrado 51"}}},
+         {{51, "9999", 2, "QTD_LIN: \"5l\" não é um número"},
+          {51, "9999", 2, "9999: informado \"5l\", encontrado 51"}}},
         {"9900 de um registro ausente",
          [](auto& l) {
              InsereAntes(l, "|9900|C990|1|", "|9900|C170|3|");
@@ -118,14 +121,18 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
                          "|C001|0|");
          },
          {{6, "C100", 0, "bloco C começa sem o registro C001 (encontrado C100)"},
-          {7, "C001", 0, "registro C001 fora do início do bloco C"}}},
+          {6, "C100", 0,
+           "C100 deve vir dentro de um registro C001 (o registro de nível 1 acima dele é B990)"},
+          {7, "C001", 0, "registro C001 fora do início do bloco C"},
+          {8, "C190", 0, "C190 deve vir dentro de um registro C100"}}},
         {"linha depois do X990",
          [](auto& l) {
              Remove(l, "|C990|6|");
              InsereAntes(l, "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||",
                          "|C990|6|");
          },
-         {{11, "C190", 0, "linha do bloco C depois do registro C990"}}},
+         {{11, "C190", 0, "linha do bloco C depois do registro C990"},
+          {11, "C190", 0, "C190 deve vir dentro de um registro C100"}}},
         {"bloco sem X990",
          [](auto& l) {
              Remove(l, "|C990|6|");
@@ -168,6 +175,118 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
             EXPECT_EQ(p.mensagem, e.mensagem);
         }
     }
+}
+
+// Fields and records against the layout of the file's own version (017).
+TEST(VerificacaoSped, CamposERegistrosPeloLeiauteDoArquivo) {
+    const std::string c100 = SpedCerto()[6];
+    const std::string c190 = SpedCerto()[7];
+    const std::string chave = "35230111222333000181550010000001231000001234";
+    auto trocaNaLinha = [](std::string linha, const std::string& de, const std::string& para) {
+        return linha.replace(linha.find(de), de.size(), para);
+    };
+    struct Caso {
+        std::string nome;
+        std::function<void(std::vector<std::string>&)> muda;
+        std::vector<Esperado> esperados;
+    };
+    const std::vector<Caso> casos = {
+        {"número com letra",
+         [&](auto& l) { Troca(l, c190, trocaNaLinha(c190, "|100,00|100,00|", "|1OO,00|100,00|")); },
+         {{8, "C190", 5, "VL_OPR: \"1OO,00\" não é um número (a vírgula separa os decimais)"}}},
+        {"decimais demais",
+         [&](auto& l) { Troca(l, c190, trocaNaLinha(c190, "|18,00|100,00", "|18,005|100,00")); },
+         {{8, "C190", 4, "ALIQ_ICMS: \"18,005\" tem 3 decimais; o máximo é 2"}}},
+        {"decimais num inteiro",
+         [&](auto& l) { Troca(l, c100, trocaNaLinha(c100, "|123|", "|123,5|")); },
+         {{7, "C100", 8, "NUM_DOC: \"123,5\" tem decimais; o campo é inteiro"}}},
+        {"data inexistente",
+         [&](auto& l) { Troca(l, c100, trocaNaLinha(c100, "|05012023|", "|30022023|")); },
+         {{7, "C100", 10, "DT_DOC: data inexistente \"30022023\" (DDMMAAAA)"}}},
+        {"tamanho exato",
+         [&](auto& l) { Troca(l, c100, trocaNaLinha(c100, chave, chave.substr(1))); },
+         {{7, "C100", 9, "CHV_NFE: \"" + chave.substr(1) + "\" tem 43 caracteres; devem ser 44"}}},
+        {"tamanho máximo",
+         [&](auto& l) {
+             Troca(l, c100, trocaNaLinha(c100, "|F001|", "|" + std::string(61, 'F') + "|"));
+         },
+         {{7, "C100", 4,
+           "COD_PART: \"" + std::string(61, 'F') + "\" tem 61 caracteres; o máximo é 60"}}},
+        {"campos de menos",
+         [](auto& l) {
+             Troca(l, "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||",
+                   "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00|");
+         },
+         {{10, "C190", 0, "C190: 11 campos; o leiaute 017 tem 12"}}},
+        {"registro de outro leiaute",
+         [](auto& l) {
+             InsereAntes(l, "|C990|6|", "|C199|x|");
+             Troca(l, "|C990|6|", "|C990|7|");
+             InsereAntes(l, "|9900|C990|1|", "|9900|C199|1|");
+             Troca(l, "|9900|9900|25|", "|9900|9900|26|");
+             Troca(l, "|9990|28|", "|9990|29|");
+             Troca(l, "|9999|51|", "|9999|53|");
+         },
+         {{11, "C199", 0, "registro C199 não existe no leiaute 017"}}},
+        {"registro fora do pai",
+         [&](auto& l) {
+             Remove(l, c190);
+             InsereAntes(l, c100, c190);
+         },
+         {{7, "C190", 0, "C190 deve vir dentro de um registro C100"}}},
+        {"bloco ausente",
+         [](auto& l) {
+             for (const char* linha : {"|G001|1|", "|G990|2|", "|9900|G001|1|", "|9900|G990|1|"}) {
+                 Remove(l, linha);
+             }
+             Troca(l, "|9900|9900|25|", "|9900|9900|23|");
+             Troca(l, "|9990|28|", "|9990|26|");
+             Troca(l, "|9999|51|", "|9999|47|");
+         },
+         {{16, "H001", 0, "falta o bloco G (registros G001 a G990), que o leiaute 017 pede"}}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto linhas = SpedCerto();
+        caso.muda(linhas);
+        const auto r = Verifica(Junta(linhas));
+        EXPECT_EQ(r.leiaute, "017");
+        ASSERT_EQ(r.problemas.size(), caso.esperados.size()) << Lista(r);
+        for (std::size_t i = 0; i < caso.esperados.size(); ++i) {
+            const Esperado& e = caso.esperados[i];
+            const Problema& p = r.problemas[i];
+            EXPECT_EQ(p.linha, e.linha) << Lista(r);
+            EXPECT_EQ(p.registro, e.registro);
+            EXPECT_EQ(p.campo, e.campo);
+            EXPECT_EQ(p.mensagem, e.mensagem);
+            EXPECT_EQ(p.tipo, e.campo > 0 ? TipoProblema::Campo : p.tipo);
+        }
+    }
+}
+
+// A version past the table uses the nearest one and says so; another kind of SPED file gets
+// the structure and totals checked, not the fields.
+TEST(VerificacaoSped, VersaoForaDaTabelaEOutrosTipos) {
+    auto linhas = SpedCerto();
+    linhas[0].replace(6, 3, "020");
+    auto r = Verifica(Junta(linhas));
+    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+    EXPECT_EQ(r.leiaute, "019");
+    EXPECT_EQ(r.avisos, (std::vector<std::string>{
+                            "o COD_VER 020 não está na tabela de leiautes; usado o leiaute 019"}));
+
+    const std::string contribuicoes = "|0000|006|0|||01012023|31012023|EMPRESA|11222333000181|"
+                                      "SP|3550308||00|1|\r\n|0001|0|\r\n|0990|3|\r\n|9001|0|"
+                                      "\r\n|9900|0000|1|\r\n|9900|0001|1|\r\n|9900|0990|1|\r\n"
+                                      "|9900|9001|1|\r\n|9900|9900|7|\r\n|9900|9990|1|\r\n"
+                                      "|9900|9999|1|\r\n|9990|10|\r\n|9999|13|\r\n";
+    r = Verifica(contribuicoes);
+    EXPECT_EQ(r.tipoArquivo, "EFD Contribuições");
+    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+    EXPECT_TRUE(r.leiaute.empty());
+    EXPECT_EQ(r.avisos,
+              (std::vector<std::string>{
+                  "arquivo EFD Contribuições: só a estrutura e os totais foram verificados"}));
 }
 
 TEST(VerificacaoSped, LimiteDeProblemasEInterrupcao) {

@@ -1,0 +1,194 @@
+#include "registros/vinculos.h"
+
+#include "base/texto.h"
+
+#include <algorithm>
+
+namespace tabulon {
+
+namespace {
+
+constexpr int kMaxNiveis = 16;
+
+// The line numbers of a tab's data rows, in file order (rows 1 to the last file row).
+int UltimaLinhaDeDados(const StringGrid& grade) {
+    int ultima = grade.RowCount() - 1;
+    while (ultima >= 1 && !grade.EhLinhaArquivo(ultima)) {
+        --ultima;
+    }
+    return ultima;
+}
+
+} // namespace
+
+void VinculosRegistro::Limpa() {
+    construido_ = false;
+    abaPai_.fill(-1);
+    for (auto& v : pais_) {
+        std::vector<std::uint32_t>().swap(v);
+    }
+}
+
+void VinculosRegistro::Constroi(const AbasRegistro& abas, const ConsultaHierarquia& hierarquia) {
+    Limpa();
+    const std::size_t n = std::min<std::size_t>(abas.ListBox1.size(), NUM_ABAS);
+    std::array<int, NUM_ABAS> nivel{};
+    nivel.fill(-1);
+    for (std::size_t i = 0; i < n; ++i) {
+        int k = -1;
+        std::string_view pai;
+        if (hierarquia && hierarquia(abas.ListBox1[i], k, pai) && k >= 0 && k < kMaxNiveis) {
+            nivel[i] = k;
+            for (std::size_t j = 0; j < n && !pai.empty(); ++j) {
+                if (IguaisSemCaixaAscii(abas.ListBox1[j], pai)) {
+                    abaPai_[i] = static_cast<int>(j);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Which tab holds each file line, from the line numbers the rows keep.
+    std::array<int, NUM_ABAS> ultima{};
+    std::uint32_t maiorLinha = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const StringGrid& grade = abas.Grade(static_cast<int>(i));
+        ultima[i] = UltimaLinhaDeDados(grade);
+        if (ultima[i] >= 1) {
+            maiorLinha = std::max(maiorLinha, grade.NumeroLinhaArquivo(ultima[i]));
+        }
+        pais_[i].reserve(static_cast<std::size_t>(std::max(0, ultima[i])));
+    }
+    std::vector<std::uint8_t> abaDaLinha(static_cast<std::size_t>(maiorLinha) + 1, 0xFF);
+    for (std::size_t i = 0; i < n; ++i) {
+        const StringGrid& grade = abas.Grade(static_cast<int>(i));
+        for (int row = 1; row <= ultima[i]; ++row) {
+            abaDaLinha[grade.NumeroLinhaArquivo(row)] = static_cast<std::uint8_t>(i);
+        }
+    }
+
+    // One walk in file order with the chain of open lines, one per level.
+    struct Aberta {
+        int aba = -1;
+        std::uint32_t linha = 0;
+    };
+    std::array<Aberta, kMaxNiveis> cadeia{};
+    std::array<std::uint32_t, NUM_ABAS> maiorPai{};
+    for (std::uint32_t linha = 1; linha <= maiorLinha; ++linha) {
+        const std::uint8_t a = abaDaLinha[linha];
+        if (a == 0xFF) {
+            continue;
+        }
+        const int k = nivel[a];
+        std::uint32_t pai = 0;
+        if (k >= 0) {
+            const int abaPai = abaPai_[a];
+            for (int j = k - 1; j >= 0 && abaPai >= 0; --j) {
+                if (cadeia[static_cast<std::size_t>(j)].aba == abaPai) {
+                    pai = cadeia[static_cast<std::size_t>(j)].linha;
+                    break;
+                }
+            }
+            cadeia[static_cast<std::size_t>(k)] = {a, linha};
+            for (int j = k + 1; j < kMaxNiveis; ++j) {
+                cadeia[static_cast<std::size_t>(j)] = {};
+            }
+        }
+        if (pai != 0) {
+            maiorPai[a] = pai;
+            pais_[a].push_back(pai);
+        } else {
+            pais_[a].push_back(kOrfa | maiorPai[a]);
+        }
+    }
+    construido_ = true;
+}
+
+LinhaAba VinculosRegistro::Pai(const AbasRegistro& abas, LinhaAba linha) const {
+    if (!construido_ || linha.aba < 0 || linha.aba >= NUM_ABAS || linha.row < 1) {
+        return {};
+    }
+    const auto& pais = pais_[static_cast<std::size_t>(linha.aba)];
+    const auto i = static_cast<std::size_t>(linha.row - 1);
+    const int abaPai = abaPai_[static_cast<std::size_t>(linha.aba)];
+    if (i >= pais.size() || (pais[i] & kOrfa) != 0 || abaPai < 0) {
+        return {};
+    }
+    const int row = RowDaLinhaArquivo(abas.Grade(abaPai), pais[i]);
+    return row > 0 ? LinhaAba{abaPai, row} : LinhaAba{};
+}
+
+std::vector<FilhosNaAba> VinculosRegistro::Filhos(const AbasRegistro& abas, LinhaAba linha) const {
+    std::vector<FilhosNaAba> filhos;
+    if (!construido_ || linha.aba < 0 || linha.aba >= NUM_ABAS ||
+        !abas.Grade(linha.aba).EhLinhaArquivo(linha.row)) {
+        return filhos;
+    }
+    const std::uint32_t numero = abas.Grade(linha.aba).NumeroLinhaArquivo(linha.row);
+    for (int a = 0; a < NUM_ABAS; ++a) {
+        if (abaPai_[static_cast<std::size_t>(a)] != linha.aba) {
+            continue;
+        }
+        const auto& pais = pais_[static_cast<std::size_t>(a)];
+        const auto menor = [](std::uint32_t valor, std::uint32_t procurado) {
+            return (valor & ~kOrfa) < procurado;
+        };
+        auto primeira = std::lower_bound(pais.begin(), pais.end(), numero, menor);
+        // Lines without a parent carry the last parent's number too: skip them.
+        while (primeira != pais.end() && *primeira != numero && (*primeira & ~kOrfa) == numero) {
+            ++primeira;
+        }
+        auto ultima = primeira;
+        while (ultima != pais.end() && *ultima == numero) {
+            ++ultima;
+        }
+        if (ultima != primeira) {
+            filhos.push_back({a, static_cast<int>(primeira - pais.begin()) + 1,
+                              static_cast<int>(ultima - pais.begin())});
+        }
+    }
+    return filhos;
+}
+
+std::size_t VinculosRegistro::MemoriaUsada() const noexcept {
+    std::size_t total = 0;
+    for (const auto& v : pais_) {
+        total += v.capacity() * sizeof(std::uint32_t);
+    }
+    return total;
+}
+
+int RowDaLinhaArquivo(const StringGrid& grade, std::uint32_t numero) {
+    int baixo = 1;
+    int alto = grade.RowCount() - 1;
+    while (baixo <= alto) {
+        const int meio = baixo + (alto - baixo) / 2;
+        const std::uint32_t n = grade.EhLinhaArquivo(meio) ? grade.NumeroLinhaArquivo(meio) : 0;
+        if (n == 0) {
+            // The trailing empty row (or a row written by hand): look below it.
+            alto = meio - 1;
+        } else if (n < numero) {
+            baixo = meio + 1;
+        } else if (n > numero) {
+            alto = meio - 1;
+        } else {
+            return meio;
+        }
+    }
+    return -1;
+}
+
+LinhaAba LocalizaLinhaArquivo(const AbasRegistro& abas, std::uint32_t numero) {
+    for (int a = 0; a < NUM_ABAS; ++a) {
+        if (!abas.Aba(a).visivel) {
+            continue;
+        }
+        const int row = RowDaLinhaArquivo(abas.Grade(a), numero);
+        if (row > 0) {
+            return {a, row};
+        }
+    }
+    return {};
+}
+
+} // namespace tabulon

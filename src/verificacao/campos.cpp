@@ -1,0 +1,239 @@
+#include "verificacao/campos.h"
+
+#include "base/codificacao.h"
+#include "layouts/leiautes_sped.h"
+#include "verificacao/contagem.h"
+
+namespace tabulon {
+
+namespace {
+
+bool Digito(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Characters of a field: bytes, except that in valid UTF-8 a multi-byte letter counts once.
+std::size_t Caracteres(std::string_view v) {
+    if (EhAscii(v) || !EhUtf8Valido(v)) {
+        return v.size();
+    }
+    std::size_t n = 0;
+    for (char c : v) {
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return n;
+}
+
+std::string Aspas(std::string_view v) {
+    return "\"" + std::string(v) + "\"";
+}
+
+bool EhData(const CampoSped& campo) {
+    return campo.tipo == 'N' && campo.tamanho == 8 && campo.tamanhoExato &&
+           campo.nome.starts_with("DT");
+}
+
+} // namespace
+
+bool DataExiste(std::string_view t) {
+    if (t.size() != 8) {
+        return false;
+    }
+    for (char c : t) {
+        if (!Digito(c)) {
+            return false;
+        }
+    }
+    const int dia = (t[0] - '0') * 10 + (t[1] - '0');
+    const int mes = (t[2] - '0') * 10 + (t[3] - '0');
+    const int ano = (t[4] - '0') * 1000 + (t[5] - '0') * 100 + (t[6] - '0') * 10 + (t[7] - '0');
+    if (mes < 1 || mes > 12 || dia < 1 || ano < 1900) {
+        return false;
+    }
+    static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return dia <= kDias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
+}
+
+VerificadorLeiaute::VerificadorLeiaute(int versao, RelataProblema relata, const bool& cheia,
+                                       std::size_t& excedentes)
+    : versao_(versao), nomeVersao_(NomeDaVersaoSped(versao)), relata_(std::move(relata)),
+      cheia_(cheia), excedentes_(excedentes) {
+    codigos_.reserve(512);
+}
+
+void VerificadorLeiaute::Linha(std::string_view linha, std::string_view codigo, std::size_t slot,
+                               std::size_t numero) {
+    if (slot >= codigos_.size()) {
+        codigos_.resize(slot + 1);
+    }
+    InfoCodigo& info = codigos_[slot];
+    if (!info.visto) {
+        info.visto = true;
+        info.registro = RegistroSpedNaVersao(codigo, versao_);
+        info.hierarquia = HierarquiaDoRegistro(codigo);
+    }
+    if (info.registro == nullptr) {
+        if (!info.desconhecidoRelatado && !SoConta()) {
+            info.desconhecidoRelatado = true;
+            relata_(numero, codigo, 0, {}, TipoProblema::Estrutura,
+                    "registro " + std::string(codigo) + " não existe no leiaute " + nomeVersao_);
+        }
+        return;
+    }
+    if (info.hierarquia != nullptr) {
+        Hierarquia(codigo, *info.hierarquia, numero);
+    }
+    Campos(linha, codigo, *info.registro, numero);
+}
+
+void VerificadorLeiaute::Hierarquia(std::string_view codigo, const HierarquiaSped& h,
+                                    std::size_t numero) {
+    const int nivel = h.nivel;
+    if (nivel < 0 || nivel >= kNiveis) {
+        return;
+    }
+    const std::string_view acima =
+        nivel > 0 ? ultimoNoNivel_[static_cast<std::size_t>(nivel - 1)] : std::string_view();
+    if (nivel > 0 && !h.pai.empty() && acima != h.pai && !SoConta()) {
+        std::string mensagem =
+            std::string(codigo) + " deve vir dentro de um registro " + std::string(h.pai);
+        if (!acima.empty()) {
+            mensagem += " (o registro de nível " + std::to_string(nivel - 1) + " acima dele é " +
+                        std::string(acima) + ")";
+        }
+        relata_(numero, codigo, 0, {}, TipoProblema::Estrutura, std::move(mensagem));
+    }
+    ultimoNoNivel_[static_cast<std::size_t>(nivel)] = h.codigo;
+    for (std::size_t n = static_cast<std::size_t>(nivel) + 1; n < ultimoNoNivel_.size(); ++n) {
+        ultimoNoNivel_[n] = {};
+    }
+}
+
+void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
+                                const RegistroSped& registro, std::size_t numero) {
+    const CamposSped campos = registro.Campos();
+    // Element 0 is before the first "|"; the fields follow, and a final "|" adds none.
+    std::size_t inicio = 1;
+    std::size_t n = 0;
+    while (inicio <= linha.size()) {
+        std::size_t fim = linha.find('|', inicio);
+        if (fim == std::string_view::npos) {
+            fim = linha.size();
+            if (inicio == fim) {
+                break;
+            }
+        }
+        ++n;
+        if (n > 1 && n <= campos.size()) {
+            const std::string_view valor = linha.substr(inicio, fim - inicio);
+            if (!valor.empty()) {
+                const CampoSped& campo = campos[n - 1];
+                auto relata = [&](auto mensagem) {
+                    if (SoConta()) {
+                        return;
+                    }
+                    relata_(numero, codigo, static_cast<int>(n), campo.nome, TipoProblema::Campo,
+                            std::string(campo.nome) + ": " + mensagem());
+                };
+                std::size_t tamanho = 0;
+                if (campo.tipo == 'N') {
+                    std::size_t inteiros = 0, decimais = 0, virgulas = 0;
+                    bool outro = false;
+                    for (char c : valor) {
+                        if (Digito(c)) {
+                            (virgulas == 0 ? inteiros : decimais)++;
+                        } else if (c == ',') {
+                            ++virgulas;
+                        } else {
+                            outro = true;
+                        }
+                    }
+                    tamanho = inteiros + decimais;
+                    if (outro || virgulas > 1 || inteiros == 0 ||
+                        (virgulas == 1 && decimais == 0)) {
+                        relata([&] {
+                            return std::string(
+                                Aspas(valor) + " não é um número" +
+                                (campo.decimais > 0 ? " (a vírgula separa os decimais)" : ""));
+                        });
+                        tamanho = 0;
+                    } else if (virgulas == 1 && campo.decimais == 0) {
+                        relata([&] {
+                            return std::string(Aspas(valor) + " tem decimais; o campo é inteiro");
+                        });
+                    } else if (virgulas == 1 &&
+                               decimais > static_cast<std::size_t>(campo.decimais)) {
+                        relata([&] {
+                            return std::string(Aspas(valor) + " tem " + std::to_string(decimais) +
+                                               " decimais; o máximo é " +
+                                               std::to_string(campo.decimais));
+                        });
+                    } else if (EhData(campo) && !DataExiste(valor)) {
+                        relata([&] {
+                            return std::string("data inexistente " + Aspas(valor) + " (DDMMAAAA)");
+                        });
+                        tamanho = 0;
+                    }
+                } else {
+                    tamanho = Caracteres(valor);
+                }
+                const auto previsto = static_cast<std::size_t>(campo.tamanho);
+                if (tamanho > 0 && previsto > 0) {
+                    if (campo.tamanhoExato && tamanho != previsto) {
+                        relata([&] {
+                            return std::string(Aspas(valor) + " tem " + std::to_string(tamanho) +
+                                               " caracteres; devem ser " +
+                                               std::to_string(previsto));
+                        });
+                    } else if (!campo.tamanhoExato && tamanho > previsto) {
+                        relata([&] {
+                            return std::string(Aspas(valor) + " tem " + std::to_string(tamanho) +
+                                               " caracteres; o máximo é " +
+                                               std::to_string(previsto));
+                        });
+                    }
+                }
+            }
+        }
+        inicio = fim + 1;
+    }
+    const std::size_t esperados = campos.size();
+    if (n != esperados && !SoConta()) {
+        relata_(numero, codigo, 0, {}, TipoProblema::Campo,
+                std::string(codigo) + ": " + std::to_string(n) + " campos; o leiaute " +
+                    nomeVersao_ + " tem " + std::to_string(esperados));
+    }
+}
+
+void VerificadorLeiaute::Fim(const std::array<std::size_t, 256>& primeiraDoBloco,
+                             std::size_t ultima) {
+    const RegistrosDaVersao registros(versao_);
+    for (std::size_t i = 0; i < registros.size(); ++i) {
+        const std::string_view c = registros[i].codigo;
+        if (c.size() != 4 || c.substr(1) != "001") {
+            continue;
+        }
+        const auto letra = static_cast<unsigned char>(c[0]);
+        if (primeiraDoBloco[letra] != 0) {
+            continue;
+        }
+        // Told at the first line of the next block that the file has.
+        std::size_t linha = ultima;
+        std::string_view registro = "9999";
+        for (std::size_t k = i + 1; k < registros.size(); ++k) {
+            const std::string_view d = registros[k].codigo;
+            if (d.size() == 4 && d.substr(1) == "001" &&
+                primeiraDoBloco[static_cast<unsigned char>(d[0])] != 0) {
+                linha = primeiraDoBloco[static_cast<unsigned char>(d[0])];
+                registro = d;
+                break;
+            }
+        }
+        relata_(linha, registro, 0, {}, TipoProblema::Estrutura,
+                "falta o bloco " + std::string(1, c[0]) + " (registros " + std::string(c) + " a " +
+                    std::string(1, c[0]) + "990), que o leiaute " + nomeVersao_ + " pede");
+    }
+}
+
+} // namespace tabulon
