@@ -107,10 +107,14 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
     const std::time_t agora = std::time(nullptr);
     const std::tm quando = HoraLocal(agora);
-    ColunasDasTabelas colunas(estado->tabelas);
+    // A SPED Fiscal file with the SPED Fiscal layout: the fields of its own layout version.
+    ColunasDasTabelas colunasDasTabelas(estado->tabelas);
+    ColunasSpedFiscal colunasDaVersao(abas->versaoSped);
     OpcoesPlanilha planilha;
-    if (config.comLayout) {
-        planilha.colunas = &colunas;
+    if (abas->versaoSped > 0) {
+        planilha.colunas = &colunasDaVersao;
+    } else if (config.comLayout) {
+        planilha.colunas = &colunasDasTabelas;
     }
     BarraDeProgresso barra(terminal.erros, NomeDe(opcoes.arquivo), terminal.progresso);
     ProgressoExportacao progresso(barra);

@@ -1,6 +1,9 @@
 #include "export/colunas.h"
 
+#include "base/texto.h"
+
 #include <charconv>
+#include <string>
 
 namespace tabulon {
 
@@ -125,6 +128,25 @@ std::optional<ColunaPlanilha> ColunasDasTabelas::Coluna(std::string_view codigo,
     }
     // The layout files give the type but not the decimals.
     return ColunaDoCampo(Aparado(nome), tabelas_.SPED_CMP_T[r][campo], "");
+}
+
+std::optional<ColunaPlanilha> ColunasSpedFiscal::Coluna(std::string_view codigo, int campo) const {
+    const std::string normalizado = MaiusculasAscii(Apara(codigo));
+    const RegistroSped* registro = RegistroSpedNaVersao(normalizado, versao_);
+    if (registro == nullptr) {
+        registro = RegistroSpedMaisProximo(normalizado, versao_);
+    }
+    if (registro == nullptr || campo < 1) {
+        return std::nullopt;
+    }
+    const CamposSped campos = registro->Campos();
+    if (static_cast<std::size_t>(campo) > campos.size()) {
+        return std::nullopt;
+    }
+    const CampoSped& c = campos[static_cast<std::size_t>(campo - 1)];
+    // The table keeps 0 where the guide gives no decimals: then only counts are numbers.
+    const std::string decimais = c.decimais > 0 ? std::to_string(c.decimais) : "-";
+    return ColunaDoCampo(c.nome, std::string_view(&c.tipo, 1), decimais);
 }
 
 } // namespace tabulon

@@ -3,6 +3,7 @@
 // numbers and dates, strict enough that a value that is not exactly one stays text.
 #pragma once
 
+#include "layouts/leiautes_sped.h"
 #include "layouts/tabelas.h"
 
 #include <optional>
@@ -61,6 +62,18 @@ public:
 
 private:
     const TabelasLayout& tabelas_;
+};
+
+// The columns as a SPED Fiscal layout version has them (the file's own COD_VER, as the load
+// chose it): names, types and decimals from the guide. A record that this version lacks is
+// described as the nearest version that has it, as the load titles its tab.
+class ColunasSpedFiscal : public DescricaoColunas {
+public:
+    explicit ColunasSpedFiscal(int versao) : versao_(versao) {}
+    std::optional<ColunaPlanilha> Coluna(std::string_view codigo, int campo) const override;
+
+private:
+    int versao_;
 };
 
 } // namespace tabulon

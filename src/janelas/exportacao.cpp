@@ -201,10 +201,15 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
         destino += '/';
     }
     const bool planilha = comboFormato->currentIndex() == 1;
-    ColunasDasTabelas colunas(principal_.estado.tabelas);
+    // A SPED Fiscal file loaded with the SPED Fiscal layout: the fields of its own version.
+    const int versaoSped = principal_.Abas().versaoSped;
+    ColunasDasTabelas colunasDasTabelas(principal_.estado.tabelas);
+    ColunasSpedFiscal colunasDaVersao(versaoSped);
     OpcoesPlanilha opcoes;
-    if (principal_.comboLayout->currentIndex() > 0) {
-        opcoes.colunas = &colunas;
+    if (versaoSped > 0) {
+        opcoes.colunas = &colunasDaVersao;
+    } else if (principal_.comboLayout->currentIndex() > 0) {
+        opcoes.colunas = &colunasDasTabelas;
     }
 
     ObservadorDialogo observador(*this);

@@ -41,6 +41,9 @@ public:
 
     // The record codes of the current load: item i is the code of tab i.
     ListaTextos ListBox1;
+    // The SPED Fiscal layout version whose fields title the tabs of the current load (0: none,
+    // the file is not a SPED Fiscal file or the SPED Fiscal layout is not chosen).
+    int versaoSped = 0;
 
 private:
     std::array<std::unique_ptr<StringGrid>, NUM_ABAS> grades_;

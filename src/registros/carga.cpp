@@ -189,6 +189,7 @@ bool Carregador::SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resulta
 }
 
 std::string Carregador::IdentificaSped() {
+    abas_.versaoSped = 0;
     if (config_.delimitador != '|') {
         return {};
     }
@@ -203,6 +204,7 @@ std::string Carregador::IdentificaSped() {
     if (config_.comLayout && config_.leiauteSpedFiscal) {
         if (id.tipo == TipoSped::Fiscal) {
             versaoSped_ = id.versao;
+            abas_.versaoSped = id.versao;
             notas.push_back(id.versaoAproximada
                                 ? "Leiaute " + NomeDaVersaoSped(id.codVer) +
                                       " fora da tabela de leiautes: usado o leiaute " +
@@ -629,6 +631,7 @@ void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
         ++primeira.geracaoCabecalho;
     }
     abas.ListBox1.clear();
+    abas.versaoSped = 0;
 }
 
 ResultadoCarga CarregaRegistros(AbasRegistro& abas, EstadoPrograma& estado,

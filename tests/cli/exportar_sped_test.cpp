@@ -1,5 +1,6 @@
 #include "base/arquivos.h"
 #include "cli/cli.h"
+#include "export/le_planilha.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -33,9 +34,10 @@ protected:
         std::ostringstream erros;
         codigo = Executa(argumentos, saida, erros);
         mensagens = erros.str();
-        return codigo == kSucesso
-                   ? LeArquivo((pasta / ("orvane_export_registro_" + registro + ".csv")).string())
-                   : std::string();
+        // The file the command says it wrote: a name already taken by an earlier export in the
+        // folder gets "_2", "_3"...
+        const std::string escrito = saida.str().substr(0, saida.str().find('\n'));
+        return codigo == kSucesso ? LeArquivo(escrito) : std::string();
     }
 
     std::filesystem::path pasta;
@@ -91,6 +93,59 @@ TEST_F(CliExportarSped, ArquivoAssinadoExportaOsDados) {
         EXPECT_NE(mensagens.find("após o registro 9999"), std::string::npos) << mensagens;
     }
     EXPECT_NE(mensagens.find("3 bytes"), std::string::npos) << mensagens;
+}
+
+// "exportar --sped --formato xlsx" names and types the cells by the file's own layout version:
+// a 020 file (described by 019, the nearest) has CEST in 0200, values and quantities with the
+// guide's decimals, dates, and codes typed "N" kept as text.
+TEST_F(CliExportarSped, PlanilhaComOsCamposETiposDaVersao) {
+    std::ostringstream saida;
+    std::ostringstream erros;
+    ASSERT_EQ(Executa({"exportar", "--sped", "--formato", "xlsx", "--registros",
+                       "0000,0200,C100,K200", "-o", pasta.string(), kPasta + "fiscal_v020.txt"},
+                      saida, erros),
+              kSucesso)
+        << erros.str();
+    struct Esperado {
+        const char* registro;
+        int row, col;
+        bool texto;
+        std::string valor, formato;
+    };
+    const Esperado casos[] = {
+        {"0000", 0, 7, true, "CNPJ", ""},
+        {"0000", 1, 2, true, "020", "General"},            // COD_VER, type N
+        {"0000", 1, 4, false, "46023", "dd/mm/yyyy"},      // DT_INI 01/01/2026
+        {"0000", 1, 7, true, "11222333000181", "General"}, // CNPJ, type N
+        {"0200", 0, 12, true, "ALIQ_ICMS", ""},
+        {"0200", 0, 13, true, "CEST", ""},
+        {"0200", 1, 7, true, "00", "General"},       // TIPO_ITEM, type N
+        {"0200", 1, 8, true, "17019900", "General"}, // COD_NCM
+        {"0200", 1, 12, false, "18", "#,##0.00"},
+        {"0200", 1, 13, true, "1700100", "General"}, // CEST, type N
+        {"C100", 0, 12, true, "VL_DOC", ""},
+        {"C100", 1, 9, true, "33333333333333333333333333333333333333333333", "General"},
+        {"C100", 1, 10, false, "46024", "dd/mm/yyyy"}, // DT_DOC 02/01/2026
+        {"C100", 1, 12, false, "100", "#,##0.00"},     // VL_DOC
+        {"C100", 1, 13, true, "0", "General"},         // IND_PGTO, type N
+        {"C100", 1, 14, false, "0", "#,##0.00"},       // VL_DESC "0,00"
+        {"K200", 0, 4, true, "QTD", ""},
+        {"K200", 1, 4, false, "5", "#,##0.000"}, // three decimals in the guide
+    };
+    for (const Esperado& e : casos) {
+        SCOPED_TRACE(std::string(e.registro) + " " + std::to_string(e.row) + "," +
+                     std::to_string(e.col));
+        const auto livro = teste::LePastaDeTrabalho(
+            (pasta / ("orvane_export_registro_" + std::string(e.registro) + ".xlsx")).string());
+        ASSERT_EQ(livro.size(), 1u);
+        const teste::CelulaLida* c = livro[0].Celula(e.row, e.col);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->texto, e.texto);
+        EXPECT_EQ(c->valor, e.valor);
+        if (e.row > 0) {
+            EXPECT_EQ(c->formato, e.formato);
+        }
+    }
 }
 
 } // namespace

@@ -116,6 +116,29 @@ TEST_F(CargaSped, DicaDoCampoDaVersao) {
     EXPECT_EQ(Cabecalho("0200", 13), "");
 }
 
+// The version the load chose stays with the tabs (the export names and types the columns by
+// it), and each load decides it again.
+TEST_F(CargaSped, VersaoDaCargaFicaComAsAbas) {
+    struct Caso {
+        const char* arquivo;
+        bool spedFiscal;
+        int versao;
+    };
+    const Caso casos[] = {
+        {"fiscal_v017.txt", true, 17},  {"fiscal_v020.txt", true, 19},
+        {"fiscal_v017.txt", false, 0},  {"fiscal_v002.txt", true, 2},
+        {"contribuicoes.txt", true, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.arquivo) + (c.spedFiscal ? " sped_fiscal" : ""));
+        Carrega(kPasta + c.arquivo, true, c.spedFiscal);
+        EXPECT_EQ(abas->versaoSped, c.versao);
+    }
+    Carrega(kPasta + "fiscal_v017.txt", true, true);
+    ReiniciaVisao(*abas, *estado);
+    EXPECT_EQ(abas->versaoSped, 0);
+}
+
 TEST_F(CargaSped, RegistroForaDaVersaoUsaAVersaoMaisProxima) {
     const std::string caminho = (std::filesystem::temp_directory_path() /
                                  ("tabulon_sped_" + std::to_string(::getpid()) + ".txt"))
