@@ -19,3 +19,5 @@ echo
 "$BUILD/bench/bench_verificacao" "$ARQUIVO"
 echo
 "$BUILD/bench/bench_xlsx" "$ARQUIVO" bench
+echo
+"$BUILD/bench/bench_grade" "$ARQUIVO"

@@ -5,6 +5,7 @@
 #include "carga_sped.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
+#include "layouts/publicador.h"
 #include "medicao.h"
 
 #include <QApplication>
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
         janela.MenuItem2Click();
         QCoreApplication::processEvents();
     });
+    // The bench's folder holds no layout file nor list, and a load asks whether to fetch them.
+    usuario.mensagens.removeAll(QString::fromStdString(MENSAGEM_NENHUM_LAYOUT));
+    usuario.mensagens.removeAll(QString::fromStdString(MENSAGEM_SEM_LISTA));
     if (!usuario.mensagens.isEmpty()) {
         std::fprintf(stderr, "mensagem inesperada: %s\n", qPrintable(usuario.mensagens.first()));
         return 1;
