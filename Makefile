@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Windows cross build (mingw-w64) and its tests under wine64.
 BUILD_WINDOWS ?= build-windows
-PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix googletest wine64
+PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
 
 .PHONY: all deps build run test bench clean format package windows windows-test
 

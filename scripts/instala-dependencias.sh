@@ -17,7 +17,7 @@ libgtest-dev
 libgmock-dev
 libcurl4-openssl-dev
 libcpp-httplib-dev
-libxlsxwriter-dev
+zlib1g-dev
 unzip
 python3
 libcli11-dev

@@ -49,10 +49,6 @@ private:
 };
 
 int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
-    if (opcoes.formato == "xlsx" && !ExportacaoXlsxDisponivel()) {
-        terminal.erros << kSemExportacaoXlsx << "\n";
-        return kFalha;
-    }
     const Leitura leitura = ResolveLeitura(opcoes.leitura);
     const ListaTextos registros =
         opcoes.registros.empty() ? ListaTextos{} : Explode(opcoes.registros, ",");

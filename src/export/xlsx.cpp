@@ -2,14 +2,14 @@
 
 #include "base/arquivos.h"
 #include "base/codificacao.h"
-#include "plataforma/sistema.h"
+#include "export/xlsx_xml.h"
+#include "export/zip.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <map>
+#include <charconv>
+#include <memory>
 #include <set>
-#include <xlsxwriter.h>
 
 namespace tabulon {
 
@@ -17,8 +17,14 @@ namespace {
 
 constexpr int kLarguraMinima = 6;
 constexpr int kLarguraMaxima = 60;
-// Above this many bytes of lines, a sheet's XML may pass 4 GB: the zip needs its 64-bit form.
-constexpr std::uint64_t kBytesParaZip64 = std::uint64_t{700} << 20;
+constexpr std::size_t kMaximoCelula = 32767; // characters a cell holds
+// Sheet XML is gathered up to this size before it goes to the compressor.
+constexpr std::size_t kBlocoXml = std::size_t{1} << 20;
+// The most XML a sheet can take: a field byte may become 7 ("_x0001_"), a cell and a row add
+// their tags. A sheet that may pass 4 GB gets the 64-bit zip records.
+constexpr std::uint64_t kXmlPorByte = 7;
+constexpr std::uint64_t kXmlPorCelula = 96;
+constexpr std::uint64_t kXmlParaZip64 = 0xF0000000u;
 
 // Characters of UTF-8 text (continuation bytes not counted).
 int Caracteres(std::string_view texto) {
@@ -29,119 +35,55 @@ int Caracteres(std::string_view texto) {
     return n;
 }
 
-bool Hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// Text for a cell. A spreadsheet reads "_xHHHH_" in a cell as an escaped character: the "_" of
-// such a sequence is itself escaped so that the text comes back as written.
-void TextoDaCelula(std::string_view texto, std::string& saida) {
-    saida.clear();
-    std::size_t inicio = 0;
-    for (std::size_t p = texto.find("_x"); p != std::string_view::npos;
-         p = texto.find("_x", p + 1)) {
-        if (p + 7 <= texto.size() && Hex(texto[p + 2]) && Hex(texto[p + 3]) && Hex(texto[p + 4]) &&
-            Hex(texto[p + 5]) && texto[p + 6] == '_') {
-            saida.append(texto.substr(inicio, p - inicio));
-            saida += "_x005F_";
-            inicio = p + 1;
-        }
-    }
-    saida.append(texto.substr(inicio));
-}
-
-std::string MotivoXlsx(lxw_error erro, int codigoSistema) {
-    if (codigoSistema != 0) {
-        return DescreveErroSistema(codigoSistema);
-    }
-    switch (erro) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return "memória insuficiente";
-    case LXW_ERROR_CREATING_XLSX_FILE:
-        return "não foi possível criar o arquivo (verifique a permissão da pasta)";
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-        return "não foi possível usar os arquivos temporários da planilha na pasta";
-    default:
-        return "erro ao compactar a planilha (disco cheio?)";
-    }
-}
-
-// One workbook being written under a temporary name, renamed over its place when complete.
+// One workbook being written under a temporary name, renamed over its place when complete: a
+// zip written as it goes, its sheets' XML deflated straight into it.
 class PastaDeTrabalho {
 public:
-    PastaDeTrabalho(const std::string& destino, bool zip64) : gravador_(destino) {
-        temporario_ = gravador_.CedeTemporario();
-        pastaTemporarios_ = PastaDe(destino);
-        if (pastaTemporarios_.empty()) {
-            pastaTemporarios_ = ".";
-        }
-        lxw_workbook_options opcoes{};
-        opcoes.constant_memory = LXW_TRUE;
-        // The row files of constant-memory mode go beside the workbook, not into a memory-backed
-        // system folder.
-        opcoes.tmpdir = pastaTemporarios_.data();
-        opcoes.use_zip64 = zip64 ? LXW_TRUE : LXW_FALSE;
-        livro_ = workbook_new_opt(temporario_.c_str(), &opcoes);
-        if (livro_ == nullptr) {
-            Falha("memória insuficiente");
-        }
-        negrito_ = workbook_add_format(livro_);
-        format_set_bold(negrito_);
-        inteiro_ = workbook_add_format(livro_);
-        format_set_num_format(inteiro_, "0");
-        data_ = workbook_add_format(livro_);
-        format_set_num_format(data_, "dd/mm/yyyy");
-    }
-    ~PastaDeTrabalho() {
-        if (livro_ != nullptr) {
-            lxw_workbook_free(livro_);
-        }
+    // `planilhas`: how many sheets it will have, all of them (the content list comes first).
+    PastaDeTrabalho(const std::string& destino, std::size_t planilhas)
+        : gravador_(destino), total_(planilhas) {
+        Zip([&] {
+            zip_ = std::make_unique<EscritorZip>(
+                [this](std::string_view bytes) { gravador_.Escreve(bytes); });
+        });
+        Parte("[Content_Types].xml", TiposDoConteudo(planilhas));
+        Parte("_rels/.rels", RelacoesDoPacote());
     }
     PastaDeTrabalho(const PastaDeTrabalho&) = delete;
     PastaDeTrabalho& operator=(const PastaDeTrabalho&) = delete;
 
-    lxw_worksheet* NovaPlanilha(std::string_view codigo, std::string_view sufixo) {
+    // Starts the next sheet with its opening XML. `grande`: its XML may pass 4 GB.
+    void AbrePlanilha(std::string_view codigo, std::string_view sufixo, std::string_view inicio,
+                      bool grande) {
         std::string nome = NomePlanilha(codigo, sufixo);
         for (int n = 2; !LivreNoLivro(nome); ++n) {
             nome = NomePlanilha(codigo, std::string(sufixo) + "_" + std::to_string(n));
         }
-        lxw_worksheet* planilha = workbook_add_worksheet(livro_, nome.c_str());
-        if (planilha == nullptr) {
-            Falha("não foi possível criar a planilha \"" + nome + "\"");
+        if (planilhas_.size() >= total_) {
+            Falha("erro interno: planilhas demais");
         }
-        return planilha;
+        Zip([&] { zip_->AbreEntrada(ParteDaPlanilha(planilhas_.size()), grande); });
+        planilhas_.push_back({std::move(nome), {}});
+        Escreve(inicio);
     }
-
-    lxw_format* Negrito() const { return negrito_; }
-    lxw_format* Inteiro() const { return inteiro_; }
-    lxw_format* Data() const { return data_; }
-    // "#,##0.00" for 2 decimals; "0" for none; the general format for -1.
-    lxw_format* Numero(int decimais) {
-        if (decimais < 0) {
-            return nullptr;
-        }
-        if (decimais == 0) {
-            return inteiro_;
-        }
-        lxw_format*& formato = numeros_[decimais];
-        if (formato == nullptr) {
-            formato = workbook_add_format(livro_);
-            const std::string mascara =
-                "#,##0." + std::string(static_cast<std::size_t>(decimais), '0');
-            format_set_num_format(formato, mascara.c_str());
-        }
-        return formato;
+    void Escreve(std::string_view xml) {
+        Zip([&] { zip_->Escreve(xml); });
     }
+    void FechaPlanilha(std::string filtro) {
+        Escreve(FimPlanilha(filtro));
+        planilhas_.back().filtro = std::move(filtro);
+    }
+    bool Primeira() const { return planilhas_.empty(); }
+    EstilosDoLivro& Estilos() { return estilos_; }
 
     void Conclui() {
-        errno = 0;
-        const lxw_error erro = workbook_close(livro_);
-        const int codigo = errno;
-        livro_ = nullptr;
-        if (erro != LXW_NO_ERROR) {
-            Falha(MotivoXlsx(erro, codigo));
+        if (planilhas_.size() != total_) {
+            Falha("erro interno: planilhas de menos");
         }
+        Parte("xl/workbook.xml", LivroXml(planilhas_));
+        Parte("xl/_rels/workbook.xml.rels", RelacoesDoLivro(planilhas_.size()));
+        Parte("xl/styles.xml", estilos_.Xml());
+        Zip([&] { zip_->Conclui(); });
         gravador_.Conclui();
     }
 
@@ -151,6 +93,23 @@ public:
     }
 
 private:
+    template <class F>
+    void Zip(F&& f) {
+        try {
+            f();
+        } catch (const ErroZip& e) {
+            Falha(e.what());
+        }
+    }
+
+    void Parte(std::string_view nome, const std::string& xml) {
+        Zip([&] {
+            zip_->AbreEntrada(nome);
+            zip_->Escreve(xml);
+            zip_->FechaEntrada();
+        });
+    }
+
     bool LivreNoLivro(const std::string& nome) {
         std::string chave = nome;
         std::transform(chave.begin(), chave.end(), chave.begin(),
@@ -160,30 +119,69 @@ private:
     }
 
     GravadorAtomico gravador_;
-    std::string temporario_;
-    std::string pastaTemporarios_;
-    lxw_workbook* livro_ = nullptr;
-    lxw_format* negrito_ = nullptr;
-    lxw_format* inteiro_ = nullptr;
-    lxw_format* data_ = nullptr;
-    std::map<int, lxw_format*> numeros_;
+    std::unique_ptr<EscritorZip> zip_;
+    std::size_t total_;
+    EstilosDoLivro estilos_;
+    std::vector<PlanilhaDoLivro> planilhas_;
     std::set<std::string> nomes_;
 };
 
-// Writes the data rows of one record tab into sheets of a workbook.
+// Writes the data rows of one record tab into sheets of a workbook, in two passes over its
+// lines: the first finds the columns, the sheets, their widths and sizes; the second writes.
 class EscritorRegistro {
 public:
-    EscritorRegistro(PastaDeTrabalho& livro, const AbaParaExportar& aba,
-                     const OpcoesPlanilha& opcoes, ContadorProgresso& progresso)
-        : livro_(livro), grade_(*aba.grade), codigo_(CodigoParaExportacao(aba.legenda)),
-          opcoes_(opcoes), progresso_(progresso) {}
+    EscritorRegistro(const AbaParaExportar& aba, const OpcoesPlanilha& opcoes,
+                     ContadorProgresso& progresso)
+        : grade_(*aba.grade), codigo_(CodigoParaExportacao(aba.legenda)), opcoes_(opcoes),
+          porPlanilha_(std::max<std::size_t>(1, opcoes.linhasPorPlanilha)), progresso_(progresso) {}
 
-    void Escreve() {
-        PreparaColunas();
+    void Prepara() {
+        std::size_t linhas = 0;
+        PercorreLinhasDeDados(grade_, [this, &linhas](const LinhaExportada& l) {
+            if (linhas++ % porPlanilha_ == 0) {
+                partes_.emplace_back();
+            }
+            Mede(l, partes_.back());
+            return true;
+        });
+        if (partes_.empty()) {
+            partes_.emplace_back();
+        }
+        for (Parte& parte : partes_) {
+            parte.larguras.resize(colunas_.size() + 1, kLarguraMinima);
+            parte.larguras[0] = std::max(parte.larguras[0], 8);
+            for (std::size_t c = 0; c < colunas_.size(); ++c) {
+                // Room for the filter button beside the name.
+                parte.larguras[c + 1] =
+                    std::max(parte.larguras[c + 1], Caracteres(colunas_[c].nome) + 3);
+            }
+            for (int& largura : parte.larguras) {
+                largura = std::min(largura + 1, kLarguraMaxima);
+            }
+        }
+    }
+
+    // Sheets the record takes (after Prepara).
+    std::size_t Planilhas() const { return partes_.size(); }
+
+    void Escreve(PastaDeTrabalho& livro) {
+        livro_ = &livro;
+        estilos_.clear();
+        prefixos_.clear();
+        for (std::size_t c = 0; c <= colunas_.size(); ++c) {
+            prefixos_.push_back("<c r=\"" + LetrasDaColuna(c));
+            const ColunaPlanilha* coluna = c == 0 ? nullptr : &colunas_[c - 1];
+            estilos_.push_back(coluna != nullptr && coluna->tipo == TipoColuna::Numero
+                                   ? livro.Estilos().Numero(coluna->decimais)
+                                   : 0);
+        }
+        xml_.reserve(kBlocoXml + (kBlocoXml >> 2));
+        parte_ = 0;
         AbrePlanilha();
         PercorreLinhasDeDados(grade_, [this](const LinhaExportada& l) {
-            if (linha_ > opcoes_.linhasPorPlanilha) {
+            if (linha_ > partes_[parte_].linhas) {
                 FechaPlanilha();
+                ++parte_;
                 AbrePlanilha();
             }
             EscreveLinha(l);
@@ -191,65 +189,118 @@ public:
             return true;
         });
         FechaPlanilha();
+        livro_ = nullptr;
     }
 
 private:
-    // The columns the record's lines use, and what the layout says of each.
-    void PreparaColunas() {
-        std::size_t usadas = 0;
-        PercorreLinhasDeDados(grade_, [&usadas](const LinhaExportada& l) {
-            usadas = std::max(usadas, l.campos->size());
-            return true;
-        });
-        colunas_.clear();
-        for (std::size_t c = 1; c <= usadas; ++c) {
-            std::optional<ColunaPlanilha> coluna;
-            if (opcoes_.colunas != nullptr) {
-                coluna = opcoes_.colunas->Coluna(codigo_, static_cast<int>(c));
+    struct Parte {
+        std::size_t linhas = 0;
+        std::vector<int> larguras; // characters, "#Reg." first
+        std::uint64_t xml = 0;     // the most bytes its XML can take
+    };
+
+    // First pass: columns used, widths from the content, the size the XML can reach.
+    void Mede(const LinhaExportada& l, Parte& parte) {
+        const std::vector<std::string_view>& campos = *l.campos;
+        while (colunas_.size() < campos.size()) {
+            AcrescentaColuna();
+        }
+        std::vector<int>& larguras = parte.larguras;
+        if (larguras.size() < campos.size() + 1) {
+            larguras.resize(campos.size() + 1, kLarguraMinima);
+        }
+        ++parte.linhas;
+        larguras[0] = std::max(larguras[0], Caracteres(l.numero));
+        parte.xml += kXmlPorCelula * 2 + kXmlPorByte * l.numero.size();
+        for (std::size_t c = 0; c < campos.size(); ++c) {
+            const std::string_view bruto = campos[c];
+            if (bruto.empty()) {
+                continue;
             }
-            if (!coluna) {
-                coluna = ColunaPlanilha{};
+            parte.xml += kXmlPorCelula + kXmlPorByte * bruto.size();
+            int& largura = larguras[c + 1];
+            // A cell is never wider than its bound: most cells need no closer look.
+            const int tamanho = static_cast<int>(std::min<std::size_t>(bruto.size(), 1 << 20));
+            const ColunaPlanilha& coluna = colunas_[c];
+            if (coluna.tipo == TipoColuna::Numero) {
+                // Thousands separators and the decimals shown.
+                const int numero = tamanho + tamanho / 3 + std::max(coluna.decimais, 0);
+                if (numero <= largura) {
+                    continue;
+                }
+                double valor = 0;
+                if (LeNumeroCampo(bruto, valor)) {
+                    largura = numero;
+                    continue;
+                }
+            } else if (coluna.tipo == TipoColuna::Data) {
+                if (std::max(tamanho, 10) <= largura) {
+                    continue;
+                }
+                DataCampo data;
+                if (LeDataCampo(bruto, data)) {
+                    largura = 10;
+                    continue;
+                }
             }
-            if (coluna->nome.empty()) {
-                coluna->nome = std::to_string(c);
+            if (tamanho > largura) {
+                largura = std::max(largura, l.utf8 ? Caracteres(bruto) : tamanho);
             }
-            colunas_.push_back(std::move(*coluna));
         }
     }
 
-    void AbrePlanilha() {
-        ++parte_;
-        planilha_ = livro_.NovaPlanilha(codigo_, parte_ == 1 ? std::string()
-                                                             : " (" + std::to_string(parte_) + ")");
-        larguras_.assign(colunas_.size() + 1, kLarguraMinima);
-        EscreveTexto(0, 0, "#Reg.", livro_.Negrito());
-        larguras_[0] = 8;
-        for (std::size_t c = 0; c < colunas_.size(); ++c) {
-            EscreveTexto(0, static_cast<lxw_col_t>(c + 1), colunas_[c].nome, livro_.Negrito());
-            // Room for the filter button beside the name.
-            larguras_[c + 1] = std::max(larguras_[c + 1], Caracteres(colunas_[c].nome) + 3);
+    void AcrescentaColuna() {
+        const std::size_t c = colunas_.size() + 1;
+        std::optional<ColunaPlanilha> coluna;
+        if (opcoes_.colunas != nullptr) {
+            coluna = opcoes_.colunas->Coluna(codigo_, static_cast<int>(c));
         }
+        if (!coluna) {
+            coluna = ColunaPlanilha{};
+        }
+        if (coluna->nome.empty()) {
+            coluna->nome = std::to_string(c);
+        }
+        colunas_.push_back(std::move(*coluna));
+    }
+
+    void AbrePlanilha() {
+        const Parte& parte = partes_[parte_];
+        const std::string faixa = FaixaDeCelulas(parte.linhas, colunas_.size());
+        livro_->AbrePlanilha(codigo_,
+                             parte_ == 0 ? std::string() : " (" + std::to_string(parte_ + 1) + ")",
+                             InicioPlanilha(faixa, livro_->Primeira(), parte.larguras),
+                             parte.xml + kBlocoXml >= kXmlParaZip64);
+        xml_.clear();
+        xml_ += "<row r=\"1\">";
+        CelulaTexto(0, "1", "#Reg.", true, kEstiloNegrito);
+        for (std::size_t c = 0; c < colunas_.size(); ++c) {
+            CelulaTexto(c + 1, "1", colunas_[c].nome, true, kEstiloNegrito);
+        }
+        xml_ += "</row>";
         linha_ = 1;
     }
 
     void FechaPlanilha() {
-        const auto ultima = static_cast<lxw_row_t>(linha_ - 1);
-        worksheet_freeze_panes(planilha_, 1, 0);
-        worksheet_autofilter(planilha_, 0, 0, ultima, static_cast<lxw_col_t>(colunas_.size()));
-        for (std::size_t c = 0; c < larguras_.size(); ++c) {
-            const auto coluna = static_cast<lxw_col_t>(c);
-            worksheet_set_column(planilha_, coluna, coluna,
-                                 std::min(larguras_[c] + 1, kLarguraMaxima), nullptr);
-        }
+        livro_->Escreve(xml_);
+        xml_.clear();
+        livro_->FechaPlanilha(FaixaDeCelulas(linha_ - 1, colunas_.size()));
     }
 
     void EscreveLinha(const LinhaExportada& l) {
-        const auto row = static_cast<lxw_row_t>(linha_);
+        char numeroLinha[24];
+        const auto fim = std::to_chars(numeroLinha, numeroLinha + sizeof numeroLinha, linha_ + 1);
+        const std::string_view r(numeroLinha, static_cast<std::size_t>(fim.ptr - numeroLinha));
+        xml_ += "<row r=\"";
+        xml_ += r;
+        xml_ += "\">";
         if (l.numeroArquivo > 0) {
-            Verifica(worksheet_write_number(planilha_, row, 0, l.numeroArquivo, livro_.Inteiro()));
-            Alarga(0, Caracteres(l.numero));
+            char numero[16];
+            const auto f = std::to_chars(numero, numero + sizeof numero, l.numeroArquivo);
+            CelulaValor(0, r, kEstiloInteiro,
+                        std::string_view(numero, static_cast<std::size_t>(f.ptr - numero)));
         } else {
-            EscreveTexto(row, 0, l.numero, nullptr);
+            CelulaTexto(0, r, l.numero, true, 0);
         }
         const std::vector<std::string_view>& campos = *l.campos;
         for (std::size_t c = 0; c < campos.size(); ++c) {
@@ -257,80 +308,89 @@ private:
             if (bruto.empty()) {
                 continue;
             }
-            const auto col = static_cast<lxw_col_t>(c + 1);
             const ColunaPlanilha& coluna = colunas_[c];
             if (coluna.tipo == TipoColuna::Numero) {
                 double valor = 0;
                 if (LeNumeroCampo(bruto, valor)) {
-                    Verifica(worksheet_write_number(planilha_, row, col, valor,
-                                                    livro_.Numero(coluna.decimais)));
-                    // Thousands separators and the decimals shown.
-                    Alarga(c + 1, static_cast<int>(bruto.size() + bruto.size() / 3) +
-                                      std::max(coluna.decimais, 0));
+                    valor_.clear();
+                    AnexaNumero(valor_, valor);
+                    CelulaValor(c + 1, r, estilos_[c + 1], valor_);
                     continue;
                 }
             } else if (coluna.tipo == TipoColuna::Data) {
                 DataCampo data;
                 if (LeDataCampo(bruto, data)) {
-                    lxw_datetime quando{data.ano, data.mes, data.dia, 0, 0, 0.0};
-                    Verifica(worksheet_write_datetime(planilha_, row, col, &quando, livro_.Data()));
-                    Alarga(c + 1, 10);
+                    char serial[16];
+                    const auto f =
+                        std::to_chars(serial, serial + sizeof serial, SerialDaData(data));
+                    CelulaValor(c + 1, r, kEstiloData,
+                                std::string_view(serial, static_cast<std::size_t>(f.ptr - serial)));
                     continue;
                 }
             }
-            if (l.utf8 || EhAscii(bruto)) {
-                EscreveTexto(row, col, bruto, nullptr);
-            } else {
-                EscreveTexto(row, col, Cp1252ParaUtf8(bruto), nullptr);
+            if (bruto.size() > kMaximoCelula &&
+                (l.utf8 ? static_cast<std::size_t>(Caracteres(bruto)) : bruto.size()) >
+                    kMaximoCelula) {
+                livro_->Falha("a linha " + std::to_string(linha_) + " da planilha \"" +
+                              NomePlanilha(codigo_) +
+                              "\" tem um campo com mais de 32.767 caracteres, " +
+                              "o máximo de uma célula");
             }
+            CelulaTexto(c + 1, r, bruto, l.utf8, 0);
         }
+        xml_ += "</row>";
         ++linha_;
-    }
-
-    void EscreveTexto(lxw_row_t row, lxw_col_t col, std::string_view texto, lxw_format* formato) {
-        TextoDaCelula(texto, texto_);
-        const lxw_error erro = worksheet_write_string(planilha_, row, col, texto_.c_str(), formato);
-        if (erro == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-            livro_.Falha("a linha " + std::to_string(row) + " da planilha \"" +
-                         NomePlanilha(codigo_) + "\" tem um campo com mais de 32.767 caracteres, " +
-                         "o máximo de uma célula");
-        }
-        Verifica(erro);
-        if (row > 0) {
-            Alarga(col, Caracteres(texto));
+        if (xml_.size() >= kBlocoXml) {
+            livro_->Escreve(xml_);
+            xml_.clear();
         }
     }
 
-    void Alarga(std::size_t col, int caracteres) {
-        larguras_[col] = std::max(larguras_[col], caracteres);
-    }
-
-    void Verifica(lxw_error erro) const {
-        if (erro != LXW_NO_ERROR) {
-            livro_.Falha(MotivoXlsx(erro, 0));
+    void Estilo(int estilo) {
+        if (estilo != 0) {
+            char numero[16];
+            const auto f = std::to_chars(numero, numero + sizeof numero, estilo);
+            xml_ += "\" s=\"";
+            xml_.append(numero, f.ptr);
         }
     }
 
-    PastaDeTrabalho& livro_;
+    void CelulaValor(std::size_t col, std::string_view r, int estilo, std::string_view valor) {
+        xml_ += prefixos_[col];
+        xml_ += r;
+        Estilo(estilo);
+        xml_ += "\"><v>";
+        xml_ += valor;
+        xml_ += "</v></c>";
+    }
+
+    void CelulaTexto(std::size_t col, std::string_view r, std::string_view texto, bool utf8,
+                     int estilo) {
+        xml_ += prefixos_[col];
+        xml_ += r;
+        Estilo(estilo);
+        xml_ += PreservaEspacos(texto) ? "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                       : "\" t=\"inlineStr\"><is><t>";
+        AnexaTextoCelula(xml_, texto, utf8);
+        xml_ += "</t></is></c>";
+    }
+
     const StringGrid& grade_;
     std::string codigo_;
     const OpcoesPlanilha& opcoes_;
+    std::size_t porPlanilha_;
     ContadorProgresso& progresso_;
     std::vector<ColunaPlanilha> colunas_;
-    std::vector<int> larguras_;
-    lxw_worksheet* planilha_ = nullptr;
+    std::vector<Parte> partes_;
+    // While writing:
+    PastaDeTrabalho* livro_ = nullptr;
+    std::vector<std::string> prefixos_; // "<c r=\"B" per column
+    std::vector<int> estilos_;          // the style of a number column's cells
+    std::size_t parte_ = 0;
     std::size_t linha_ = 1; // next sheet row to write (0 is the header)
-    int parte_ = 0;
-    std::string texto_;
+    std::string xml_;
+    std::string valor_;
 };
-
-std::uint64_t BytesDasLinhas(const StringGrid& grade) {
-    std::uint64_t bytes = 0;
-    for (int row = 1; row < grade.RowCount(); ++row) {
-        bytes += grade.LinhaArquivo(row).size();
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -366,10 +426,6 @@ std::string NomePlanilha(std::string_view codigo, std::string_view sufixo) {
     return nome;
 }
 
-bool ExportacaoXlsxDisponivel() {
-    return true;
-}
-
 ResultadoExportacao ExportaXlsx(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
                                 bool unicoArquivo, const std::tm& agora,
                                 ObservadorExportacao& observador, const OpcoesPlanilha& opcoes) {
@@ -382,15 +438,18 @@ ResultadoExportacao ExportaXlsx(const std::vector<AbaParaExportar>& abas, const 
     std::set<std::string> usados;
     try {
         if (unicoArquivo) {
-            std::uint64_t bytes = 0;
-            for (const auto& aba : abas) {
-                bytes += BytesDasLinhas(*aba.grade);
-            }
             const std::string nome = NomeLivre(pasta, NomeExportacaoUnica(agora, ".xlsx"), usados);
             resultado.caminhoUnico = pasta + nome;
-            PastaDeTrabalho livro(resultado.caminhoUnico, bytes > kBytesParaZip64);
+            std::vector<std::unique_ptr<EscritorRegistro>> registros;
+            std::size_t planilhas = 0;
             for (const auto& aba : abas) {
-                EscritorRegistro(livro, aba, opcoes, progresso).Escreve();
+                registros.push_back(std::make_unique<EscritorRegistro>(aba, opcoes, progresso));
+                registros.back()->Prepara();
+                planilhas += registros.back()->Planilhas();
+            }
+            PastaDeTrabalho livro(resultado.caminhoUnico, planilhas);
+            for (const auto& registro : registros) {
+                registro->Escreve(livro);
             }
             progresso.Pergunta();
             livro.Conclui();
@@ -400,8 +459,10 @@ ResultadoExportacao ExportaXlsx(const std::vector<AbaParaExportar>& abas, const 
         for (const auto& aba : abas) {
             const std::string nome = NomeLivre(
                 pasta, NomeExportacaoRegistro(CodigoParaExportacao(aba.legenda), ".xlsx"), usados);
-            PastaDeTrabalho livro(pasta + nome, BytesDasLinhas(*aba.grade) > kBytesParaZip64);
-            EscritorRegistro(livro, aba, opcoes, progresso).Escreve();
+            EscritorRegistro registro(aba, opcoes, progresso);
+            registro.Prepara();
+            PastaDeTrabalho livro(pasta + nome, registro.Planilhas());
+            registro.Escreve(livro);
             progresso.Pergunta();
             livro.Conclui();
             resultado.arquivos.push_back(nome);

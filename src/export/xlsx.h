@@ -1,7 +1,8 @@
-// Export of record tabs as Excel workbooks (.xlsx), written with libxlsxwriter in its
-// constant-memory mode: one sheet per record named by its code ("C170", then "C170 (2)" past
-// the sheet's row limit), "#Reg." (the line number) and the columns the record's lines use,
-// the header row frozen and filtered, cells typed by the layout, text as the window shows it.
+// Export of record tabs as Excel workbooks (.xlsx), streamed: each sheet's XML is deflated into
+// the zip as its rows are made, so memory stays flat whatever the size. One sheet per record
+// named by its code ("C170", then "C170 (2)" past the sheet's row limit), "#Reg." (the line
+// number) and the columns the record's lines use, the header row frozen and filtered, column
+// widths from the content, cells typed by the layout, text as the window shows it.
 #pragma once
 
 #include "export/colunas.h"
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace tabulon {
-
-// False in a build made without libxlsxwriter: ExportaXlsx then only throws ErroExportacao
-// with kSemExportacaoXlsx.
-bool ExportacaoXlsxDisponivel();
-inline constexpr const char* kSemExportacaoXlsx =
-    "Esta versão do Tabulon não tem exportação para planilhas Excel (.xlsx); "
-    "exporte em texto (.csv).";
 
 // Data rows a sheet holds below its header row.
 inline constexpr std::size_t kLinhasPorPlanilha = 1048575;

@@ -243,13 +243,6 @@ TEST_F(CliAjustar, ExportaPlanilhasSemSubstituirEComAPastaQueFalhou) {
     const std::string saida = (pasta / "xlsx").string();
     const Resultado r = Roda(
         {"exportar", "--sped", "--formato", "xlsx", "--registros", "C100", "-o", saida, dados});
-    if (!ExportacaoXlsxDisponivel()) { // a build without libxlsxwriter says so, writes nothing
-        EXPECT_EQ(r.codigo, kFalha);
-        EXPECT_EQ(r.erros, std::string(kSemExportacaoXlsx) + "\n");
-        EXPECT_EQ(r.saida, "");
-        EXPECT_FALSE(std::filesystem::exists(saida));
-        return;
-    }
     EXPECT_EQ(r.codigo, kSucesso) << r.erros;
     EXPECT_EQ(r.saida, saida + "/orvane_export_registro_C100.xlsx\n");
     EXPECT_EQ(LeArquivo(saida + "/orvane_export_registro_C100.xlsx").substr(0, 2), "PK");

@@ -3,6 +3,7 @@
 #include "export/le_planilha.h"
 #include "export/xlsx.h"
 
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -214,6 +215,126 @@ TEST_F(ExportacaoXlsx, NomesDePlanilhaEDeArquivoNuncaSeRepetem) {
     EXPECT_EQ(porRegistro.arquivos, (std::vector<std::string>{"orvane_export_registro_A_B.xlsx",
                                                               "orvane_export_registro_A_B_2.xlsx",
                                                               "orvane_export_registro_a_b.xlsx"}));
+}
+
+// The workbook as a strict XML reader sees it (Python's zipfile and ElementTree): every part
+// parses, the content list names the parts, the sheets' relations, filters and styles hold
+// together, rows and cells come in order. Returns every text cell as "sheet!ref=hex of UTF-8",
+// the spreadsheet's "_xHHHH_" escapes undone.
+std::string LeComPython(const std::string& pasta, const std::string& arquivo) {
+    const std::string script = pasta + "valida.py";
+    GravaArquivoAtomico(script, R"py(import re, sys, zipfile
+import xml.etree.ElementTree as ET
+M = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+nomes = z.namelist()
+assert nomes[0] == "[Content_Types].xml", nomes
+partes = {n: ET.fromstring(z.read(n)) for n in nomes}
+tipos = {o.get("PartName")[1:] for o in partes["[Content_Types].xml"] if o.tag.endswith("Override")}
+assert tipos == {n for n in nomes if n.startswith("xl/") and not n.endswith(".rels")}, tipos
+rels = {r.get("Id"): "xl/" + r.get("Target") for r in partes["xl/_rels/workbook.xml.rels"]}
+assert set(rels.values()) <= set(nomes)
+estilos = partes["xl/styles.xml"].find(M + "cellXfs")
+assert int(estilos.get("count")) == len(estilos)
+livro = partes["xl/workbook.xml"]
+filtros = {int(d.get("localSheetId")): d.text for d in livro.iter(M + "definedName")
+           if d.get("name") == "_xlnm._FilterDatabase"}
+def posicao(ref):
+    letras, linha = re.fullmatch(r"([A-Z]+)([0-9]+)", ref).groups()
+    coluna = 0
+    for l in letras:
+        coluna = coluna * 26 + ord(l) - 64
+    return int(linha), coluna
+for i, s in enumerate(livro.iter(M + "sheet")):
+    nome = s.get("name")
+    folha = partes[rels[s.get(R + "id")]]
+    faixa = folha.find(M + "autoFilter").get("ref")
+    assert folha.find(M + "dimension").get("ref") == faixa
+    alvo = "'" + nome.replace("'", "''") + "'!" + re.sub(r"([A-Z]+)([0-9]+)", r"$\1$\2", faixa)
+    assert filtros[i] == alvo, (filtros[i], alvo)
+    linhaAnterior = 0
+    for linha in folha.iter(M + "row"):
+        assert int(linha.get("r")) > linhaAnterior
+        linhaAnterior = int(linha.get("r"))
+        colunaAnterior = 0
+        for c in linha:
+            l, coluna = posicao(c.get("r"))
+            assert l == linhaAnterior and coluna > colunaAnterior, c.get("r")
+            colunaAnterior = coluna
+            assert int(c.get("s", "0")) < len(estilos)
+            t = c.find(M + "is/" + M + "t")
+            if t is not None:
+                texto = re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), t.text or "")
+                print(nome + "!" + c.get("r") + "=" + texto.encode("utf-8", "surrogatepass").hex())
+)py");
+    std::FILE* saida = ::popen(("python3 '" + script + "' '" + arquivo + "' 2>&1").c_str(), "r");
+    std::string texto;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, saida)) > 0) {
+        texto.append(buffer, n);
+    }
+    EXPECT_EQ(::pclose(saida), 0) << texto;
+    return texto;
+}
+
+std::string Hexa(std::string_view bytes) {
+    std::string hex;
+    char par[3];
+    for (const char c : bytes) {
+        std::snprintf(par, sizeof par, "%02x", static_cast<unsigned char>(c));
+        hex += par;
+    }
+    return hex;
+}
+
+TEST_F(ExportacaoXlsx, LeitorXmlEstritoLeOTextoExato) {
+    // Text a cell holds byte for byte, whatever XML makes of it: entities, blanks at the ends,
+    // escape look-alikes, controls, CR, characters XML 1.0 lacks; Windows-1252 and UTF-8.
+    const std::vector<std::string> textos = {
+        "a&b<c>d\"e'",
+        "  dois brancos  ",
+        "_x0041_ e _x005F_",
+        std::string("nul\0|\x01|\x1F|cr\r|lf\n|tab\t|", 22),
+        "\xEF\xBF\xBF \xE2\x82\xAC A\xC3\x87",
+        "A\xC7\xDA\x80", // Windows-1252
+    };
+    StringGrid g(3, static_cast<int>(textos.size()) + 1);
+    g.SetCells(1, 0, "X");
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        g.SetCells(0, row, std::to_string(row));
+        g.SetCells(1, row, "X");
+        g.SetCells(2, row, textos[i]);
+    }
+    const auto abas = Carrega(kSped);
+    std::vector<AbaParaExportar> todas = Todas(*abas);
+    todas.push_back({&g, "It's [6]"});
+    OpcoesPlanilha opcoes;
+    opcoes.colunas = &layout;
+    opcoes.linhasPorPlanilha = 1; // a sheet per line: continuation sheets too
+    const auto r = ExportaXlsx(todas, prefixo, true, quando, observador, opcoes);
+    const std::string lido = LeComPython(prefixo, r.caminhoUnico);
+    std::vector<std::string> esperado = {
+        "C100!A1=" + Hexa("#Reg."),
+        "C100 (2)!J1=" + Hexa("CHV_NFE"),
+        "C100 (2)!J2=" + Hexa("35240112345678000195550010000001241000001235"),
+        "0000!G2=" + Hexa("EMPRESA A\xC3\x87\xC3\x9A"
+                          "CAR LTDA"),
+        "0150!D2=" + Hexa("KM: 167; LOTE: \"05\""),
+    };
+    // One line a sheet: "It's", "It's (2)"…; the last line read as Windows-1252.
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        const std::string planilha = i == 0 ? "It's" : "It's (" + std::to_string(i + 1) + ")";
+        esperado.push_back(
+            planilha +
+            "!C2=" + Hexa(i + 1 < textos.size() ? textos[i] : "A\xC3\x87\xC3\x9A\xE2\x82\xAC"));
+    }
+    for (const std::string& linha : esperado) {
+        EXPECT_NE(lido.find(linha + "\n"), std::string::npos) << linha << "\n" << lido;
+    }
 }
 
 // Stops on its `pare`-th question.
