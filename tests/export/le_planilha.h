@@ -1,9 +1,11 @@
 // Reads an .xlsx workbook back as a spreadsheet program would, for the tests: the parts come
-// out of the zip with the "unzip" command; sheets, cells, number formats, frozen header and
-// filter are read from their XML.
+// out of the zip by the tests' strict zip reader; sheets, cells, number formats, frozen header
+// and filter are read from their XML.
 #pragma once
 
-#include <cstdio>
+#include "base/arquivos.h"
+#include "export/le_zip.h"
+
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -39,19 +41,7 @@ struct PlanilhaLida {
 };
 
 inline std::string ParteDoZip(const std::string& arquivo, const std::string& parte) {
-    const std::string comando = "unzip -p '" + arquivo + "' '" + parte + "' 2>/dev/null";
-    std::FILE* f = ::popen(comando.c_str(), "r");
-    if (f == nullptr) {
-        throw std::runtime_error("unzip não pôde ser executado");
-    }
-    std::string saida;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        saida.append(buffer, n);
-    }
-    ::pclose(f);
-    return saida;
+    return EntradaDoZip(LeArquivoSeExistir(arquivo).value_or(std::string()), parte);
 }
 
 inline std::string Atributo(const std::string& marca, const std::string& nome) {

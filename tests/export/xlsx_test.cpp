@@ -212,11 +212,18 @@ TEST_F(ExportacaoXlsx, NomesDePlanilhaEDeArquivoNuncaSeRepetem) {
     EXPECT_EQ(livro[2].nome, "a_b_3"); // sheet names differ beyond letter case
 
     const auto porRegistro = ExportaXlsx(abas, prefixo, false, quando, observador);
-    EXPECT_EQ(porRegistro.arquivos, (std::vector<std::string>{"orvane_export_registro_A_B.xlsx",
-                                                              "orvane_export_registro_A_B_2.xlsx",
-                                                              "orvane_export_registro_a_b.xlsx"}));
+#ifdef _WIN32
+    // Windows file names ignore letter case: "a_b" is taken by "A_B".
+    const std::string terceiro = "orvane_export_registro_a_b_3.xlsx";
+#else
+    const std::string terceiro = "orvane_export_registro_a_b.xlsx";
+#endif
+    EXPECT_EQ(porRegistro.arquivos,
+              (std::vector<std::string>{"orvane_export_registro_A_B.xlsx",
+                                        "orvane_export_registro_A_B_2.xlsx", terceiro}));
 }
 
+#ifndef _WIN32 // Python runs on the build machine only
 // The workbook as a strict XML reader sees it (Python's zipfile and ElementTree): every part
 // parses, the content list names the parts, the sheets' relations, filters and styles hold
 // together, rows and cells come in order. Returns every text cell as "sheet!ref=hex of UTF-8",
@@ -336,6 +343,8 @@ TEST_F(ExportacaoXlsx, LeitorXmlEstritoLeOTextoExato) {
         EXPECT_NE(lido.find(linha + "\n"), std::string::npos) << linha << "\n" << lido;
     }
 }
+
+#endif
 
 // Stops on its `pare`-th question.
 class Interrompe : public ObservadorExportacao {
