@@ -78,13 +78,22 @@ TEST(DeclaracaoCompleta, NadaARelatar) {
     EXPECT_NE(d.linhas[0].find("\xC1GUA BRANCA IND\xDASTRIA"), std::string::npos);
     ASSERT_GT(d.assinatura.size(), 100u);
 
-    const ResultadoVerificacao r = Verifica(LeArquivo(kArquivo));
-    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
-    EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
-    EXPECT_EQ(r.leiaute, "018");
-    EXPECT_TRUE(r.avisos.empty());
-    EXPECT_EQ(r.linhas, d.linhas.size());
-    EXPECT_EQ(r.bytesDepoisDe9999, d.assinatura.size());
+    // The records it uses are the same in the layouts of 2023 and 2025: stated as either, it
+    // is as clean.
+    for (const std::string versao : {"018", "017", "019"}) {
+        SCOPED_TRACE(versao);
+        Declaracao copia = d;
+        copia.linhas[0].replace(6, 3, versao);
+        const ResultadoVerificacao r = Verifica(Junta(copia));
+        EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+        EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
+        EXPECT_EQ(r.leiaute, versao);
+        EXPECT_TRUE(r.avisos.empty());
+        EXPECT_EQ(r.linhas, d.linhas.size());
+        EXPECT_EQ(r.bytesDepoisDe9999, d.assinatura.size());
+    }
+    // Read from the disk as it is.
+    EXPECT_EQ(Junta(d), LeArquivo(kArquivo));
 }
 
 // Each fault changes one line (and no count): exactly one problem, at that line.
