@@ -63,6 +63,24 @@ std::uint64_t MinusculasAscii(std::uint64_t oito) {
     return oito | ((desdeA & ~depoisZ & kAltos) >> 2);
 }
 
+// When the next eight bytes are ASCII, writes them in lower case and steps past them.
+template <typename Byte>
+bool OitoMinusculasAscii(const Byte*& p, const Byte* fim, Byte*& destino) {
+    if (fim - p < 8) {
+        return false;
+    }
+    std::uint64_t oito = 0;
+    std::memcpy(&oito, p, 8);
+    if ((oito & kAltos) != 0) {
+        return false;
+    }
+    oito = MinusculasAscii(oito);
+    std::memcpy(destino, &oito, 8);
+    destino += 8;
+    p += 8;
+    return true;
+}
+
 // Lower case of the Latin letters that Portuguese and Windows-1252 use, on UTF-8 text; with
 // `semAcentos`, accented letters also lose their accents ("Ç" -> "c"). No letter grows in bytes,
 // so the result is written in place of a buffer as long as the text.
@@ -73,16 +91,8 @@ void AcrescentaMinusculas(std::string_view texto, std::string& saida, bool semAc
     const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
     const auto* fim = p + texto.size();
     while (p < fim) {
-        if (fim - p >= 8) {
-            std::uint64_t oito = 0;
-            std::memcpy(&oito, p, 8);
-            if ((oito & kAltos) == 0) {
-                oito = MinusculasAscii(oito);
-                std::memcpy(destino, &oito, 8);
-                destino += 8;
-                p += 8;
-                continue;
-            }
+        if (OitoMinusculasAscii(p, fim, destino)) {
+            continue;
         }
         const unsigned char c = *p;
         if (c < 0x80) {
@@ -194,16 +204,8 @@ void AcrescentaMinusculasCp1252(std::string_view texto, std::string& saida, bool
     const char* p = texto.data();
     const char* fim = p + texto.size();
     while (p < fim) {
-        if (fim - p >= 8) {
-            std::uint64_t oito = 0;
-            std::memcpy(&oito, p, 8);
-            if ((oito & kAltos) == 0) {
-                oito = MinusculasAscii(oito);
-                std::memcpy(destino, &oito, 8);
-                destino += 8;
-                p += 8;
-                continue;
-            }
+        if (OitoMinusculasAscii(p, fim, destino)) {
+            continue;
         }
         const auto c = static_cast<unsigned char>(*p++);
         std::memcpy(destino, formas.bytes[c].data(), 4);
