@@ -1,6 +1,7 @@
 #include "base/arquivos.h"
 #include "cli/cli.h"
 #include "export/le_planilha.h"
+#include "export/xlsx.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -99,6 +100,9 @@ TEST_F(CliExportarSped, ArquivoAssinadoExportaOsDados) {
 // a 020 file (described by 019, the nearest) has CEST in 0200, values and quantities with the
 // guide's decimals, dates, and codes typed "N" kept as text.
 TEST_F(CliExportarSped, PlanilhaComOsCamposETiposDaVersao) {
+    if (!ExportacaoXlsxDisponivel()) { // its refusal is checked with the other CLI exports
+        GTEST_SKIP() << "esta compilação não tem exportação para .xlsx";
+    }
     std::ostringstream saida;
     std::ostringstream erros;
     ASSERT_EQ(Executa({"exportar", "--sped", "--formato", "xlsx", "--registros",
