@@ -9,6 +9,8 @@ import csv
 import os
 import sys
 
+from literal_cpp import literal_cpp
+
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DADOS = os.path.join(RAIZ, "src", "layouts", "dados", "sped_fiscal_guia.tsv")
 TABELA = os.path.join(RAIZ, "src", "layouts", "cargadados_tabela.inc")
@@ -29,21 +31,6 @@ def le_dados():
         else:
             sys.exit(f"tipo de linha desconhecido: {l['kind']}")
     return registros
-
-
-def literal_cpp(texto):
-    """A C++ string literal holding the UTF-8 bytes of `texto`; invisible characters escaped."""
-    saida = []
-    for c in texto:
-        if c in '"\\':
-            saida.append("\\" + c)
-        elif c == "\u00a0":
-            saida.append("\\u00A0")
-        elif ord(c) < 32:
-            sys.exit(f"caractere de controle no texto: {texto!r}")
-        else:
-            saida.append(c)
-    return '"' + "".join(saida) + '"'
 
 
 def gera_tabela(registros):

@@ -14,6 +14,8 @@ import csv
 import os
 import sys
 
+from literal_cpp import literal_cpp
+
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DADOS = os.path.join(RAIZ, "src", "layouts", "dados")
 LEIAUTES = os.path.join(DADOS, "sped_fiscal_leiautes.tsv")
@@ -93,21 +95,6 @@ def monta_variantes(primeira, ultima, registros, campos):
         if posicoes != list(range(1, len(posicoes) + 1)):
             sys.exit(f"ordem dos registros da versão {v:03d} não é 1..n")
     return variantes, {v: [i for _, i in sorted(lista)] for v, lista in ordem.items()}
-
-
-def literal_cpp(texto):
-    """A C++ string literal holding the UTF-8 bytes of `texto`; invisible characters escaped."""
-    saida = []
-    for c in texto:
-        if c in '"\\':
-            saida.append("\\" + c)
-        elif c == "\u00a0":
-            saida.append("\\u00A0")
-        elif ord(c) < 32:
-            sys.exit(f"caractere de controle no texto: {texto!r}")
-        else:
-            saida.append(c)
-    return '"' + "".join(saida) + '"'
 
 
 def tamanho(texto):

@@ -4,11 +4,38 @@
 
 #include "plataforma/conversao.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tabulon {
 
 bool EhAscii(std::string_view texto) noexcept {
-    for (const char c : texto) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    // Eight bytes at a time: this runs over every line of big files.
+    constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+    const char* p = texto.data();
+    std::size_t n = texto.size();
+    for (; n >= 32; p += 32, n -= 32) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::uint64_t c = 0;
+        std::uint64_t d = 0;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        std::memcpy(&c, p + 16, 8);
+        std::memcpy(&d, p + 24, 8);
+        if (((a | b | c | d) & kAltos) != 0) {
+            return false;
+        }
+    }
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t a = 0;
+        std::memcpy(&a, p, 8);
+        if ((a & kAltos) != 0) {
+            return false;
+        }
+    }
+    for (; n > 0; ++p, --n) {
+        if (static_cast<unsigned char>(*p) >= 0x80) {
             return false;
         }
     }

@@ -6,7 +6,6 @@
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
 #include "registros/apresentacao.h"
-#include "runner/lote.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -215,7 +214,7 @@ void TformExecutaAcoes::Button2Click() {
         modelo_->Sincroniza();
         QCoreApplication::processEvents();
         try {
-            const ResultadoLote r = ProcessaArquivo(arquivo, compiladas, config, observador);
+            const ResultadoLote r = processador_(arquivo, compiladas, config, observador);
             if (const std::string trailer = TextoTrailer(r); !trailer.empty()) {
                 notas += "\n" + NomeDe(arquivo) + ": " + trailer;
             }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "registros/grade.h"
+#include "runner/lote.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -30,6 +32,12 @@ public:
     StringGrid& Lista() { return lista_; }
     bool Processando() const { return processando_; }
 
+    // What "Processar" runs for each file: the runner itself unless a test puts a stand-in here.
+    using Processador =
+        std::function<ResultadoLote(const std::string&, const std::vector<RegraCompilada>&,
+                                    const ConfiguracaoLote&, ObservadorLote&)>;
+    void DefineProcessador(Processador processador) { processador_ = std::move(processador); }
+
     void FormShow();
     void Button1Click();
     void Button2Click();
@@ -50,6 +58,7 @@ private:
     GradeModelo* modelo_ = nullptr;
     bool exibido_ = false;
     bool processando_ = false;
+    Processador processador_ = ProcessaArquivo;
 };
 
 } // namespace tabulon

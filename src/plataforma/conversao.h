@@ -3,6 +3,7 @@
 // Windows; one implementation per system beside this header.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,9 @@ enum class CodigoPagina { Utf8, Windows1252 };
 // system offers no such conversion at all.
 std::string ConverteTexto(std::string_view texto, CodigoPagina de, CodigoPagina para,
                           std::string_view substituto);
+
+// The bytes of the one UTF-8 character at the start of `resto` (not empty): 1 for a stray byte,
+// and never past continuation bytes that are not there.
+std::size_t TamanhoCaractereUtf8(std::string_view resto) noexcept;
 
 } // namespace tabulon

@@ -13,28 +13,6 @@ const char* NomeIconv(CodigoPagina c) {
     return c == CodigoPagina::Utf8 ? "UTF-8" : "WINDOWS-1252";
 }
 
-// The bytes of the one character at the start of `resto` that could not be converted.
-std::size_t TamanhoDoCaractere(std::string_view resto, CodigoPagina de) {
-    if (de != CodigoPagina::Utf8) {
-        return 1;
-    }
-    const auto c = static_cast<unsigned char>(resto[0]);
-    std::size_t n = 1;
-    if (c >= 0xF0) {
-        n = 4;
-    } else if (c >= 0xE0) {
-        n = 3;
-    } else if (c >= 0xC0) {
-        n = 2;
-    }
-    // Never skip past continuation bytes that are not there.
-    std::size_t i = 1;
-    while (i < n && i < resto.size() && (static_cast<unsigned char>(resto[i]) & 0xC0) == 0x80) {
-        ++i;
-    }
-    return i;
-}
-
 // One iconv descriptor per direction and thread, opened on first use.
 class Conversor {
 public:
@@ -67,7 +45,9 @@ public:
                 }
                 // EILSEQ or EINVAL: one character that cannot be converted.
                 saida.append(substituto);
-                const std::size_t n = TamanhoDoCaractere(std::string_view(entrada, resta), de_);
+                const std::size_t n = de_ == CodigoPagina::Utf8
+                                          ? TamanhoCaractereUtf8(std::string_view(entrada, resta))
+                                          : 1;
                 entrada += n;
                 resta -= n;
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);

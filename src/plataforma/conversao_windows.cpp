@@ -22,24 +22,6 @@ bool IndefinidoEm1252(unsigned char c) {
     return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
-// The bytes of the one UTF-8 character at the start of `resto` (1 for a stray byte).
-std::size_t TamanhoDoCaractere(std::string_view resto) {
-    const auto c = static_cast<unsigned char>(resto[0]);
-    std::size_t n = 1;
-    if (c >= 0xF0) {
-        n = 4;
-    } else if (c >= 0xE0) {
-        n = 3;
-    } else if (c >= 0xC0) {
-        n = 2;
-    }
-    std::size_t i = 1;
-    while (i < n && i < resto.size() && (static_cast<unsigned char>(resto[i]) & 0xC0) == 0x80) {
-        ++i;
-    }
-    return i;
-}
-
 // UTF-16 of `texto` in `pagina`; false when `texto` is not valid in it.
 bool ParaUtf16(std::string_view texto, UINT pagina, std::wstring& saida) {
     saida.clear();
@@ -110,7 +92,7 @@ std::string ParaWindows1252(std::string_view texto, std::string_view substituto)
     saida.clear();
     std::string pedaco;
     while (!texto.empty()) {
-        const std::size_t n = TamanhoDoCaractere(texto);
+        const std::size_t n = TamanhoCaractereUtf8(texto);
         if (ParaUtf16(texto.substr(0, n), CP_UTF8, largo) && DeUtf16(largo, kWindows1252, pedaco)) {
             saida += pedaco;
         } else {

@@ -259,6 +259,20 @@ bool StringGrid::CamposArquivo(int row, std::vector<std::string_view>& campos) c
     return true;
 }
 
+bool StringGrid::DadosArquivo(int row, std::string_view& dados, char& delimitador) const {
+    if (!EhLinhaArquivo(row)) {
+        return false;
+    }
+    const Linha& l = linhas_[static_cast<std::size_t>(row)];
+    dados = arquivo_->Bytes().substr(l.pos, l.tamanho);
+    for (int i = 0; i < camposIgnorados_ && !dados.empty(); ++i) {
+        const auto p = dados.find(delimitador_);
+        dados.remove_prefix(p == std::string_view::npos ? dados.size() : p + 1);
+    }
+    delimitador = delimitador_;
+    return true;
+}
+
 bool StringGrid::EhLinhaArquivo(int row) const {
     return row >= 0 && row < RowCount() &&
            linhas_[static_cast<std::size_t>(row)].tipo == static_cast<std::uint64_t>(Tipo::Arquivo);

@@ -165,6 +165,9 @@ public:
     // Every data cell of a file row at once: `campos[c - 1]` is column c, up to the line's last
     // field; false for other rows.
     bool CamposArquivo(int row, std::vector<std::string_view>& campos) const;
+    // The bytes of a file row from its first data cell to the line's end, and the delimiter that
+    // separates the cells in them; false for other rows.
+    bool DadosArquivo(int row, std::string_view& dados, char& delimitador) const;
     std::uint32_t NumeroLinhaArquivo(int row) const;
     bool MarcadaArquivo(int row) const;
     void DefineMarcaArquivo(int row, bool marcada);

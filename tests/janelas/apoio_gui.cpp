@@ -1,9 +1,15 @@
 #include "janelas/apoio_gui.h"
 
+#include "base/arquivos.h"
 #include "janelas/gui_texto.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 namespace tabulon::teste {
@@ -41,6 +47,31 @@ JanelaDeTeste::JanelaDeTeste(QString dir, bool esperaRede) : diretorio(std::move
 JanelaDeTeste::~JanelaDeTeste() {
     janela.reset();
     formPrincipal = nullptr;
+}
+
+QString Grava(const QString& pasta, const QString& nome, const QByteArray& conteudo) {
+    const QString caminho = pasta + "/" + nome;
+    GravaArquivoAtomico(U(caminho), std::string_view(conteudo.data(), conteudo.size()));
+    return caminho;
+}
+
+void ConfiguraSped(TformPrincipal& janela) {
+    janela.editDelimitador->setText(QStringLiteral("|"));
+    janela.checkIgnora1->setChecked(true);
+    janela.comboColuna->setCurrentIndex(1);
+}
+
+void Abre(TformPrincipal& janela, InteracaoRoteirizada& usuario, const QString& arquivo) {
+    usuario.arquivos.enqueue(arquivo);
+    janela.MenuItem2->trigger();
+}
+
+QStringList Abas(TformPrincipal& janela) {
+    QStringList legendas;
+    for (int i = 0; i < janela.PageControl1->count(); ++i) {
+        legendas << janela.PageControl1->tabText(i);
+    }
+    return legendas;
 }
 
 QString Celula(TformPrincipal& janela, int aba, int col, int row) {

@@ -1,10 +1,13 @@
 // Helpers shared by the window tests.
 #pragma once
 
+#include "janelas/interacao_roteirizada.h"
 #include "janelas/principal.h"
 #include "registros/estado.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -28,6 +31,18 @@ struct JanelaDeTeste {
 
     TformPrincipal* operator->() { return janela.get(); }
 };
+
+// Writes `conteudo` as the file `nome` in `pasta`; its path.
+QString Grava(const QString& pasta, const QString& nome, const QByteArray& conteudo);
+
+// The reading settings of a SPED file: "|", "Ignora coluna 1", "Coluna 1".
+void ConfiguraSped(TformPrincipal& janela);
+
+// Opens `arquivo` through "Abrir arquivo de dados ...", the user choosing it in the dialog.
+void Abre(TformPrincipal& janela, InteracaoRoteirizada& usuario, const QString& arquivo);
+
+// The captions of the record tabs on screen.
+QStringList Abas(TformPrincipal& janela);
 
 // Text of a cell of a record grid (tab 0..89).
 QString Celula(TformPrincipal& janela, int aba, int col, int row);

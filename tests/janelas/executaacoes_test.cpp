@@ -52,6 +52,8 @@ private slots:
     void processaDoisArquivos();
     void erroParaNoArquivo();
     void semDelimitadorOuSemArquivo();
+    void excecaoDeixaODialogoUsavel_data();
+    void excecaoDeixaODialogoUsavel();
 };
 
 void TesteExecutaAcoes::abreAPartirDoExecutar() {
@@ -174,6 +176,65 @@ void TesteExecutaAcoes::semDelimitadorOuSemArquivo() {
     e.Button1->click();
     e.Button2->click();
     QCOMPARE(usuario.Textos(), QStringList({"Informe delimitador, ou selecione um layout!"}));
+}
+
+void TesteExecutaAcoes::excecaoDeixaODialogoUsavel_data() {
+    QTest::addColumn<bool>("semMemoria");
+    QTest::addColumn<QString>("inicioDaMensagem");
+    QTest::newRow("memória") << true
+                             << QStringLiteral("Memória insuficiente para processar o arquivo");
+    QTest::newRow("outra") << false << QStringLiteral("Erro inesperado ao processar o arquivo");
+}
+
+// Whatever the runner throws, the file shows "Erro", the user reads why, and the dialog can run
+// again and be closed.
+void TesteExecutaAcoes::excecaoDeixaODialogoUsavel() {
+    QFETCH(bool, semMemoria);
+    QFETCH(QString, inicioDaMensagem);
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    Prepara(*t.janela);
+    const std::string a = U(t.diretorio) + "/a.txt";
+    const std::string b = U(t.diretorio) + "/b.txt";
+    GravaArquivoAtomico(a, "|0000|x|\r\n|9999|0|\r\n");
+    GravaArquivoAtomico(b, "|0000|x|\r\n|9999|0|\r\n");
+    TformExecutaAcoes e(*t.janela);
+    e.show();
+    int chamadas = 0;
+    e.DefineProcessador([&](const std::string& arquivo, const std::vector<RegraCompilada>& regras,
+                            const ConfiguracaoLote& config, ObservadorLote& observador) {
+        if (++chamadas == 1) {
+            if (semMemoria) {
+                throw std::bad_alloc();
+            }
+            throw std::runtime_error("falha simulada");
+        }
+        return ProcessaArquivo(arquivo, regras, config, observador);
+    });
+    usuario.listasArquivos.enqueue({Q(a), Q(b)});
+    e.Button1->click();
+    e.Button2->click();
+
+    QCOMPARE(usuario.mensagens.size(), 1);
+    QCOMPARE(usuario.mensagens[0].tipo, Interacao::Tipo::Erro);
+    QVERIFY2(usuario.mensagens[0].texto.startsWith(inicioDaMensagem),
+             qPrintable(usuario.mensagens[0].texto));
+    QVERIFY(usuario.mensagens[0].texto.contains(QStringLiteral("a.txt")));
+    QCOMPARE(Celula(e, 5, 1), QStringLiteral("Erro"));
+    QCOMPARE(Celula(e, 5, 2), QString()); // the run stopped at the failing file
+    QVERIFY(!e.Processando());
+    QVERIFY(e.Button1->isEnabled());
+    QVERIFY(e.Button2->isEnabled());
+    QVERIFY(!ArquivoExiste(U(t.diretorio) + "/acertado_a.txt"));
+
+    // A second run goes through, and the dialog closes.
+    e.Button2->click();
+    QCOMPARE(usuario.mensagens.size(), 2);
+    QCOMPARE(usuario.mensagens[1].texto, QStringLiteral("Processamento finalizado!"));
+    QCOMPARE(Celula(e, 5, 1), QStringLiteral("Concluído"));
+    QCOMPARE(Celula(e, 5, 2), QStringLiteral("Concluído"));
+    QTest::keyClick(&e, Qt::Key_Escape);
+    QVERIFY(!e.isVisible());
 }
 
 QTEST_MAIN(TesteExecutaAcoes)

@@ -44,31 +44,6 @@ const QByteArray kSped = "|0000|x|\r\n"
                          "|C170|1|AÇÚCAR|9,0||\r\n"
                          "|9999|8|\r\n";
 
-QString Grava(const QString& pasta, const QString& nome, const QByteArray& conteudo) {
-    const QString caminho = pasta + "/" + nome;
-    GravaArquivoAtomico(U(caminho), std::string_view(conteudo.data(), conteudo.size()));
-    return caminho;
-}
-
-void ConfiguraSped(TformPrincipal& w) {
-    w.editDelimitador->setText(QStringLiteral("|"));
-    w.checkIgnora1->setChecked(true);
-    w.comboColuna->setCurrentIndex(1);
-}
-
-void Abre(TformPrincipal& w, InteracaoRoteirizada& usuario, const QString& arquivo) {
-    usuario.arquivos.enqueue(arquivo);
-    w.MenuItem2->trigger();
-}
-
-QStringList Abas(TformPrincipal& w) {
-    QStringList legendas;
-    for (int i = 0; i < w.PageControl1->count(); ++i) {
-        legendas << w.PageControl1->tabText(i);
-    }
-    return legendas;
-}
-
 // The line numbers a tab shows, top to bottom.
 QStringList LinhasVistas(TformPrincipal& w, int aba) {
     QStringList linhas;

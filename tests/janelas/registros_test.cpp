@@ -26,33 +26,6 @@ namespace {
 
 const QByteArray kSped = "|0000|a|\r\n|C100|b|c|\r\n|C100|d|\r\n|9999|4|\r\n";
 
-QString Grava(QTemporaryDir& pasta, const QString& nome, const QByteArray& conteudo) {
-    const QString caminho = pasta.path() + "/" + nome;
-    GravaArquivoAtomico(U(caminho), std::string_view(conteudo.data(), conteudo.size()));
-    return caminho;
-}
-
-// The reading settings of a SPED file: "|", "Ignora coluna 1", "Coluna 1".
-void ConfiguraSped(TformPrincipal& w) {
-    w.editDelimitador->setText(QStringLiteral("|"));
-    w.checkIgnora1->setChecked(true);
-    w.comboColuna->setCurrentIndex(1);
-}
-
-// Opens `arquivo` through "Abrir arquivo de dados ...".
-void Abre(TformPrincipal& w, InteracaoRoteirizada& usuario, const QString& arquivo) {
-    usuario.arquivos.enqueue(arquivo);
-    w.MenuItem2->trigger();
-}
-
-QStringList Abas(TformPrincipal& w) {
-    QStringList legendas;
-    for (int i = 0; i < w.PageControl1->count(); ++i) {
-        legendas << w.PageControl1->tabText(i);
-    }
-    return legendas;
-}
-
 // A choice of the user in a drop-down (code that sets an item runs no handler).
 void Escolhe(QComboBox* combo, int indice) {
     combo->setCurrentIndex(indice);
@@ -89,7 +62,7 @@ void TesteRegistros::abreArquivoSped() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    const QString arquivo = Grava(*t.temporario, "sped.txt", kSped);
+    const QString arquivo = Grava(t.temporario->path(), "sped.txt", kSped);
     ConfiguraSped(w);
     Abre(w, usuario, arquivo);
 
@@ -128,7 +101,7 @@ void TesteRegistros::delimitadorEmBranco() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    const QString arquivo = Grava(*t.temporario, "sped.txt", kSped);
+    const QString arquivo = Grava(t.temporario->path(), "sped.txt", kSped);
     w.editDelimitador->setText(QStringLiteral(" "));
     Abre(w, usuario, arquivo);
     QCOMPARE(usuario.Textos(), QStringList({"Informe delimitador, ou selecione um layout!"}));
@@ -152,7 +125,7 @@ void TesteRegistros::leituraFiltrada() {
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
     const QString arquivo =
-        Grava(*t.temporario, "sped.txt", "|0000|a|\r\n|C100|1|\r\n|C101|2|\r\n|C170|3|\r\n");
+        Grava(t.temporario->path(), "sped.txt", "|0000|a|\r\n|C100|1|\r\n|C101|2|\r\n|C170|3|\r\n");
     ConfiguraSped(w);
     w.editRegistro->setText(QStringLiteral(" C10 "));
     Abre(w, usuario, arquivo);
@@ -172,7 +145,7 @@ void TesteRegistros::arquivoInteiro() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    const QString arquivo = Grava(*t.temporario, "sped.txt", kSped);
+    const QString arquivo = Grava(t.temporario->path(), "sped.txt", kSped);
     w.editDelimitador->setText(QStringLiteral("|"));
     Abre(w, usuario, arquivo);
     QCOMPARE(Abas(w), QStringList({arquivo}));
@@ -188,7 +161,7 @@ void TesteRegistros::escPerguntaAntesDaLinha() {
         InteracaoRoteirizada usuario;
         JanelaDeTeste t;
         TformPrincipal& w = *t.janela;
-        const QString arquivo = Grava(*t.temporario, "sped.txt", kSped);
+        const QString arquivo = Grava(t.temporario->path(), "sped.txt", kSped);
         ConfiguraSped(w);
         // ESC while the load runs (handled while it processes events): it asks before the
         // next line.
@@ -219,7 +192,7 @@ void TesteRegistros::atualizarDuranteALeituraReinicia() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    const QString arquivo = Grava(*t.temporario, "sped.txt", kSped);
+    const QString arquivo = Grava(t.temporario->path(), "sped.txt", kSped);
     ConfiguraSped(w);
     Abre(w, usuario, arquivo);
     // "Atualizar" again while the load runs (the click is handled while it processes events):
@@ -254,7 +227,7 @@ void TesteRegistros::layoutDistribuidoTitulaColunas() {
     }
     JanelaDeTeste t(pasta.path());
     TformPrincipal& w = *t.janela;
-    const QString arquivo = Grava(pasta, "sped.txt", kSped);
+    const QString arquivo = Grava(pasta.path(), "sped.txt", kSped);
 
     // Choosing the layout applies its reading settings.
     Escolhe(w.comboLayout, 1);
@@ -298,7 +271,7 @@ void TesteRegistros::dicasDeBloco() {
     TformPrincipal& w = *t.janela;
     // With the built-in layout's tables, records it knows take their texts from it, even with
     // "Nenhum" in the drop-down; a code it does not know gets the block texts.
-    const QString arquivo = Grava(*t.temporario, "sped.txt", "|C001|0|\r\n|X990|2|\r\n");
+    const QString arquivo = Grava(t.temporario->path(), "sped.txt", "|C001|0|\r\n|X990|2|\r\n");
     ConfiguraSped(w);
     Abre(w, usuario, arquivo);
     QCOMPARE(Celula(w, 0, 1, 0), QStringLiteral("[1] REG"));
@@ -322,7 +295,7 @@ void TesteRegistros::buscaEProximo() {
         const char* valor = (i == 2 || i == 5) ? "ABC" : (i == 7 ? "xabcx" : "nada");
         conteudo += "|C100|" + QByteArray::number(i) + "|" + valor + "|\r\n";
     }
-    const QString arquivo = Grava(*t.temporario, "sped.txt", conteudo);
+    const QString arquivo = Grava(t.temporario->path(), "sped.txt", conteudo);
     ConfiguraSped(w);
     Abre(w, usuario, arquivo);
 
@@ -360,7 +333,7 @@ void TesteRegistros::ocultaLinhasMarcadas() {
     JanelaDeTeste t(pasta.path());
     TformPrincipal& w = *t.janela;
     const QString arquivo =
-        Grava(pasta, "sped.txt", "|0000|a|\r\n|C100|x|\r\n|C100|y|\r\n|C100|x|\r\n");
+        Grava(pasta.path(), "sped.txt", "|0000|a|\r\n|C100|x|\r\n|C100|y|\r\n|C100|x|\r\n");
     ConfiguraSped(w);
     Abre(w, usuario, arquivo);
     // Changing tab checks "Exibe linha anterior" (no tab hides its marks at first).
@@ -392,7 +365,7 @@ void TesteRegistros::acentosEmDuasCodificacoes() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    const QString arquivo = Grava(*t.temporario, "sped.txt",
+    const QString arquivo = Grava(t.temporario->path(), "sped.txt",
                                   "|0200|A\xC7\xDA"
                                   "CAR|\r\n|0200|AÇÚCAR|\r\n");
     ConfiguraSped(w);
@@ -433,7 +406,8 @@ void TesteRegistros::limiteDaGradeAvisa() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    const QString arquivo = Grava(*t.temporario, "dados.txt", "|A|1|\r\n|B|2|\r\n|C|\r\n|D|4|\r\n");
+    const QString arquivo =
+        Grava(t.temporario->path(), "dados.txt", "|A|1|\r\n|B|2|\r\n|C|\r\n|D|4|\r\n");
     ConfiguraSped(w);
     w.comboColuna->setCurrentIndex(2);
     Abre(w, usuario, arquivo);

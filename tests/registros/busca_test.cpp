@@ -114,6 +114,38 @@ INSTANTIATE_TEST_SUITE_P(LinhasDeArquivoECelulas, Busca, ::testing::Values(true,
                              return std::string(info.param ? "Arquivo" : "Celulas");
                          });
 
+// "Todas as colunas" over lines of a file, as the bytes stand: a match counts only inside one
+// cell of the grid's columns, whatever the line holds around them.
+TEST(BuscaTexto, TodasAsColunasSoDentroDeUmaCelula) {
+    struct Caso {
+        const char* linha;
+        const char* procurado;
+        bool semAcentos;
+        bool acha;
+    };
+    const Caso casos[] = {
+        {"|C170|ab|cd|", "ab", false, true},
+        {"|C170|xa|bx|", "ab", false, false},           // "a" and "b" sit in two cells
+        {"|C170|x|y|", "x|y", false, false},            // across the delimiter
+        {"|C170|1|2|QUATRO|", "quatro", false, true},   // column 4, the grid's last
+        {"|C170|1|2|3|CINCO|", "cinco", false, false},  // past the grid's last column
+        {"CAFE|C170|x|", "cafe", false, false},         // in the field before the first cell
+        {"|C170|CAF\xC9 TORRADO|", "cafe", true, true}, // Windows-1252
+        {"|C170|CAF\xC9 TORRADO|", "café", false, true},
+        {"|C170|CAF\xC3\x89|", "cafe", true, true}, // UTF-8
+        {"|C170|CAF\xC3\x89|", "cafe", false, false},
+    };
+    for (const Caso& caso : casos) {
+        const std::string linha = caso.linha;
+        StringGrid g(5, 2);
+        g.DefineFonte(ArquivoDados::DeTexto(linha + "\n"), '|', 1);
+        g.AcrescentaLinhaArquivo(0, static_cast<std::uint32_t>(linha.size()), 1);
+        const bool achou =
+            !FiltraLinhas(g, kTodasAsColunas, caso.procurado, caso.semAcentos).empty();
+        EXPECT_EQ(achou, caso.acha) << caso.linha << " / " << caso.procurado;
+    }
+}
+
 TEST(BuscaTexto, AcentosSemDiferencaDeCaixa) {
     const std::vector<std::tuple<std::string, bool, std::string, bool>> casos = {
         {"AÇÚCAR CRISTAL", true, "açúcar", true},
