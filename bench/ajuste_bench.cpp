@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
     const std::string saidaAwk = arquivo + ".awk";
 
     const double cp = bench::TempoComando({"cp", arquivo, copia});
+    ::unlink(copia.c_str());
+    // The adjusted copy is flushed to disk before it takes its name; so is this copy.
+    const double cpSync =
+        bench::TempoComando({"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", arquivo, copia});
     const double mawk = bench::TempoComando(
         {"sh", "-c", "mawk -f \"$0\" \"$1\" \"$1\" > \"$2\"", script, arquivo, saidaAwk});
     ResultadoLote resultado;
@@ -96,6 +100,9 @@ int main(int argc, char** argv) {
                 bench::Segundos(ajuste).c_str(), resultado.linhas, resultado.acertos);
     std::printf("  cp ......................... %s  -> ajuste = %.2f x cp (meta: até 4 x)\n",
                 bench::Segundos(cp).c_str(), ajuste / cp);
+    std::printf(
+        "  cp + sync da cópia ......... %s  -> ajuste = %.2f x (a cópia também vai ao disco)\n",
+        bench::Segundos(cpSync).c_str(), ajuste / cpSync);
     std::printf("  mawk, duas passadas ........ %s  -> ajuste %.2f x mais rápido (meta: 4 x)\n",
                 bench::Segundos(mawk).c_str(), mawk / ajuste);
     std::printf("  mesmo resultado que o mawk . %s\n", iguais ? "sim" : "NÃO");

@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 LINHAS=${2:-1400000}
 mkdir -p bench/dados
-ARQUIVO=bench/dados/sped_${LINHAS}.txt
+# The name carries the layout the generator writes, so that a file of an older generator is not
+# reused.
+ARQUIVO=bench/dados/sped_017_${LINHAS}.txt
 if [ ! -f "$ARQUIVO" ]; then
     "$BUILD/bench/gera_sped" "$ARQUIVO" "$LINHAS"
 fi

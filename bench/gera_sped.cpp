@@ -1,15 +1,26 @@
-// Writes a synthetic SPED Fiscal file: Latin-1 (Windows-1252) text, CR LF line ends, blocks
-// 0, C (C100 with C170 and C190), D, E, H, 1 and 9 with correct 9900, X990 and 9999 totals.
+// Writes a synthetic SPED Fiscal file of layout 017: Windows-1252 text, CR LF line ends, every
+// block of that layout (0, B, C with C100/C170/C190 notes, D, E, G, H, K, 1 and 9), each record
+// with the fields of its layout 017 version (taken from the program's built-in layout table),
+// values that fit their type, size and decimals, children under their parents and right 9900,
+// X990, 9990 and 9999 totals: `tabulon-cli verificar` finds nothing in it.
 // The same arguments always give the same bytes.
 //
 //   gera_sped SAIDA LINHAS     (LINHAS is the approximate number of lines wanted)
+#include "layouts/leiautes_sped.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
+
+constexpr int kVersao = 17;
 
 class Aleatorio {
 public:
@@ -20,8 +31,8 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
-    int Entre(int a, int b) {
-        return a + static_cast<int>(Proximo() % static_cast<std::uint64_t>(b - a + 1));
+    long Entre(long a, long b) {
+        return a + static_cast<long>(Proximo() % static_cast<std::uint64_t>(b - a + 1));
     }
 
 private:
@@ -44,50 +55,136 @@ const char* const kProdutos[] = {
 };
 const char* const kUnidades[] = {"UN", "KG", "CX", "PC", "LT"};
 
+// A line of one record, its fields named as the layout 017 names them. Fields left unset are
+// empty. A name the record does not have stops the program: the generator follows the layout.
+class Registro {
+public:
+    explicit Registro(std::string codigo)
+        : codigo_(std::move(codigo)), campos_(tabulon::CamposSpedNaVersao(codigo_, kVersao)) {
+        if (campos_.empty()) {
+            std::fprintf(stderr, "o leiaute %03d não tem o registro %s\n", kVersao,
+                         codigo_.c_str());
+            std::exit(1);
+        }
+        valores_.resize(campos_.size());
+    }
+    // Sets the first field called `nome`.
+    Registro& operator()(std::string_view nome, std::string valor) {
+        for (std::size_t i = 1; i < campos_.size(); ++i) {
+            if (campos_[i].nome == nome) {
+                valores_[i] = std::move(valor);
+                return *this;
+            }
+        }
+        std::fprintf(stderr, "o registro %s do leiaute %03d não tem o campo %.*s\n",
+                     codigo_.c_str(), kVersao, static_cast<int>(nome.size()), nome.data());
+        std::exit(1);
+    }
+    // Sets field number `numero` (1 = REG), for names that a record repeats.
+    Registro& operator()(std::size_t numero, std::string valor) {
+        valores_.at(numero - 1) = std::move(valor);
+        return *this;
+    }
+    const std::string& Codigo() const { return codigo_; }
+    // The line without its line end; the values are cleared for the next line.
+    void Monta(std::string& linha) {
+        linha.clear();
+        linha += '|';
+        linha += codigo_;
+        linha += '|';
+        for (std::size_t i = 1; i < valores_.size(); ++i) {
+            linha += valores_[i];
+            linha += '|';
+            valores_[i].clear();
+        }
+    }
+
+private:
+    std::string codigo_;
+    tabulon::CamposSped campos_;
+    std::vector<std::string> valores_;
+};
+
 class Escritor {
 public:
     explicit Escritor(std::FILE* f) : f_(f) {}
-    void Linha(const std::string& codigo, const std::string& resto) {
-        std::string linha = "|" + codigo + "|" + resto + "\r\n";
-        std::fwrite(linha.data(), 1, linha.size(), f_);
-        ++porRegistro_[codigo];
-        ++porBloco_[codigo[0]];
+    void Escreve(Registro& r) {
+        r.Monta(linha_);
+        linha_ += "\r\n";
+        std::fwrite(linha_.data(), 1, linha_.size(), f_);
+        auto it = porRegistro_.find(r.Codigo());
+        if (it == porRegistro_.end()) {
+            ordem_.push_back(r.Codigo());
+            porRegistro_.emplace(r.Codigo(), 1);
+        } else {
+            ++it->second;
+        }
+        ++porBloco_[static_cast<unsigned char>(r.Codigo()[0])];
         ++total_;
     }
-    const std::map<std::string, long>& PorRegistro() const { return porRegistro_; }
-    long Bloco(char b) const {
-        auto it = porBloco_.find(b);
-        return it == porBloco_.end() ? 0 : it->second;
+    // A record with one field, REG aside.
+    void Escreve(const std::string& codigo, std::string valor) {
+        Registro r(codigo);
+        r(2, std::move(valor));
+        Escreve(r);
     }
+    // The closing X990 of block `bloco`, which counts itself.
+    void Fecha(char bloco) {
+        Escreve(std::string(1, bloco) + "990", std::to_string(Bloco(bloco) + 1));
+    }
+    // Record codes in order of first appearance, with their lines.
+    const std::vector<std::string>& Ordem() const { return ordem_; }
+    long Linhas(const std::string& codigo) const { return porRegistro_.at(codigo); }
+    long Bloco(char b) const { return porBloco_[static_cast<unsigned char>(b)]; }
     long Total() const { return total_; }
 
 private:
     std::FILE* f_;
+    std::string linha_;
+    std::vector<std::string> ordem_;
     std::map<std::string, long> porRegistro_;
-    std::map<char, long> porBloco_;
+    long porBloco_[256] = {};
     long total_ = 0;
 };
 
-std::string Valor(Aleatorio& a, int maximo) {
-    const int centavos = a.Entre(1, maximo * 100);
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%d,%02d", centavos / 100, centavos % 100);
-    return texto;
-}
-
-std::string Data(int dia) {
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%02d012024", 1 + dia % 28);
-    return texto;
-}
-
-std::string Chave(Aleatorio& a) {
-    std::string chave;
-    for (int i = 0; i < 44; ++i) {
-        chave.push_back(static_cast<char>('0' + a.Entre(0, 9)));
+// Amounts are kept in cents (or thousandths for quantities) and written with a comma.
+std::string Decimal(long long valor, int casas) {
+    long long divisor = 1;
+    for (int i = 0; i < casas; ++i) {
+        divisor *= 10;
     }
-    return chave;
+    std::string texto = std::to_string(valor / divisor);
+    if (casas > 0) {
+        std::string fracao = std::to_string(valor % divisor);
+        texto += ',' + std::string(static_cast<std::size_t>(casas) - fracao.size(), '0') + fracao;
+    }
+    return texto;
 }
+std::string Reais(long long centavos) {
+    return Decimal(centavos, 2);
+}
+
+// Dates of January 2023, the period of the file.
+std::string Data(long dia) {
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%02ld012023", 1 + dia % 31);
+    return texto;
+}
+
+std::string Digitos(Aleatorio& a, int n) {
+    std::string texto;
+    for (int i = 0; i < n; ++i) {
+        texto.push_back(static_cast<char>('0' + a.Entre(0, 9)));
+    }
+    return texto;
+}
+
+// One item of a note on its way to the note's C190 lines: CST, CFOP and rate.
+struct Analitico {
+    std::string cst;
+    std::string cfop;
+    long long operacao = 0, base = 0, icms = 0;
+};
 
 } // namespace
 
@@ -110,110 +207,268 @@ int main(int argc, char** argv) {
     const int participantes = 200;
     const int itens = 400;
     // Block 0
-    e.Linha("0000", "017|0|01012024|31012024|SUPERMERCADO S\xC3O JO\xC3O LTDA|12345678000195||SP|"
-                    "110042490114|3550308||||A|1|");
-    e.Linha("0001", "0|");
-    e.Linha("0005", "SUPER S\xC3O JO\xC3O|01001000|RUA DAS AC\xC1"
-                    "CIAS|100||CENTRO|1133334444|||");
-    e.Linha("0100", "MARIA DA CONCEI\xC7\xC3O|12345678909|1SP123456|||01001000|RUA A|10||CENTRO|||"
-                    "contador@example.com|3550308|");
-    for (int i = 1; i <= participantes; ++i) {
-        e.Linha("0150", "P" + std::to_string(i) + "|FORNECEDOR " + std::to_string(i) +
-                            " COM\xC9RCIO LTDA|1058|" + std::to_string(10000000000000L + i) +
-                            "||1234567890|3550308||RUA " + std::to_string(i) + "|" +
-                            std::to_string(i) + "||BAIRRO|");
+    {
+        Registro r("0000");
+        r("COD_VER", "017")("COD_FIN", "0")("DT_INI", "01012023")("DT_FIN", "31012023");
+        r("NOME", "SUPERMERCADO S\xC3O JO\xC3O LTDA")("CNPJ", "12345678000195")("UF", "SP");
+        r("IE", "110042490114")("COD_MUN", "3550308")("IND_PERFIL", "A")("IND_ATIV", "1");
+        e.Escreve(r);
     }
-    for (const char* u : kUnidades) {
-        e.Linha("0190", std::string(u) + "|UNIDADE " + u + "|");
+    e.Escreve("0001", "0");
+    {
+        Registro r("0005");
+        r("FANTASIA", "SUPER S\xC3O JO\xC3O")("CEP", "01001000")("END", "RUA DAS AC\xC1"
+                                                                        "CIAS");
+        r("NUM", "100")("BAIRRO", "CENTRO")("FONE", "1133334444");
+        e.Escreve(r);
     }
-    for (int i = 1; i <= itens; ++i) {
-        e.Linha("0200", "I" + std::to_string(i) + "|" + kProdutos[i % 10] + " " +
-                            std::to_string(i) + "|||" + kUnidades[i % 5] + "|00||" +
-                            "17019900|||0|18,00|");
+    {
+        Registro r("0100");
+        r("NOME", "MARIA DA CONCEI\xC7\xC3O")("CPF", "12345678909")("CRC", "1SP123456");
+        r("CEP", "01001000")("END", "RUA A")("NUM", "10")("BAIRRO", "CENTRO");
+        r("EMAIL", "contador@example.com")("COD_MUN", "3550308");
+        e.Escreve(r);
     }
-    e.Linha("0990", std::to_string(e.Bloco('0') + 1) + "|");
+    {
+        Registro r("0150");
+        for (int i = 1; i <= participantes; ++i) {
+            r("COD_PART", "P" + std::to_string(i));
+            r("NOME", "FORNECEDOR " + std::to_string(i) + " COM\xC9RCIO LTDA");
+            r("COD_PAIS", "1058")("CNPJ", std::to_string(10000000000000L + i));
+            r("IE", "1234567890")("COD_MUN", "3550308")("END", "RUA " + std::to_string(i));
+            r("NUM", std::to_string(i))("BAIRRO", "BAIRRO");
+            e.Escreve(r);
+        }
+    }
+    {
+        Registro r("0190");
+        for (const char* u : kUnidades) {
+            r("UNID", u)("DESCR", std::string("UNIDADE ") + u);
+            e.Escreve(r);
+        }
+    }
+    {
+        Registro r("0200");
+        for (int i = 1; i <= itens; ++i) {
+            r("COD_ITEM", "I" + std::to_string(i));
+            r("DESCR_ITEM", std::string(kProdutos[i % 10]) + " " + std::to_string(i));
+            r("UNID_INV", kUnidades[i % 5])("TIPO_ITEM", "00")("COD_NCM", "17019900");
+            r("ALIQ_ICMS", "18,00");
+            e.Escreve(r);
+        }
+    }
+    {
+        Registro r("0400");
+        r("COD_NAT", "001")("DESCR_NAT", "COMPRA E VENDA DE MERCADORIAS");
+        e.Escreve(r);
+    }
+    e.Fecha('0');
+
+    // Block B: no data (the file is not of the Federal District).
+    e.Escreve("B001", "1");
+    e.Fecha('B');
 
     // Block C: notes until the target is near.
-    e.Linha("C001", "0|");
+    e.Escreve("C001", "0");
     const long reservaFinal = 400; // lines of the blocks after C
     long nota = 0;
+    long long debitos = 0, creditos = 0;
+    Registro c100("C100"), c170("C170"), c190("C190");
+    std::vector<Analitico> analiticos;
     while (e.Total() + reservaFinal < alvo) {
         ++nota;
-        const int nItens = a.Entre(1, 8);
-        e.Linha("C100", std::string(nota % 3 ? "0" : "1") + "|1|P" +
-                            std::to_string(a.Entre(1, participantes)) + "|55|00|1|" +
-                            std::to_string(nota) + "|" + Chave(a) + "|" + Data(nota) + "|" +
-                            Data(nota + 1) + "|" + Valor(a, 5000) + "|0|0,00|0,00|" +
-                            Valor(a, 5000) + "|0|0,00|0,00|0,00|" + Valor(a, 5000) + "|" +
-                            Valor(a, 900) + "|0,00|0,00|0,00|0,00|0,00|0,00|0,00|");
-        for (int i = 1; i <= nItens; ++i) {
-            const int item = a.Entre(1, itens);
+        const bool saida = nota % 3 != 0;
+        const int nItens = static_cast<int>(a.Entre(1, 8));
+        const std::string participante = "P" + std::to_string(a.Entre(1, participantes));
+        const std::string chave = "35230" + Digitos(a, 39);
+        analiticos.clear();
+        long long total = 0, totalBase = 0, totalIcms = 0, totalPis = 0, totalCofins = 0;
+        // The items are drawn first: the note carries their totals.
+        struct Item {
+            long codigo;
+            long quantidade; // thousandths
+            long long valor;
+            bool st;
+        };
+        Item lista[8];
+        for (int i = 0; i < nItens; ++i) {
+            Item& it = lista[i];
+            it.codigo = a.Entre(1, itens);
+            it.quantidade = a.Entre(1, 50) * 1000;
+            it.valor = a.Entre(1, 90000);
+            it.st = a.Entre(0, 4) == 0;
+            total += it.valor;
+            totalPis += it.valor * 165 / 10000;
+            totalCofins += it.valor * 760 / 10000;
+        }
+        c100("IND_OPER", saida ? "1" : "0")("IND_EMIT", saida ? "0" : "1");
+        c100("COD_PART", participante)("COD_MOD", "55")("COD_SIT", "00")("SER", "1");
+        c100("NUM_DOC", std::to_string(nota))("CHV_NFE", chave)("DT_DOC", Data(nota));
+        c100("DT_E_S", Data(nota + 1))("VL_DOC", Reais(total))("IND_PGTO", "0");
+        c100("VL_DESC", "0,00")("VL_ABAT_NT", "0,00")("VL_MERC", Reais(total))("IND_FRT", "9");
+        c100("VL_FRT", "0,00")("VL_SEG", "0,00")("VL_OUT_DA", "0,00");
+        for (int i = 0; i < nItens; ++i) {
+            const Item& it = lista[i];
+            const std::string cst = it.st ? "060" : "000";
+            const std::string cfop = saida ? (it.st ? "5405" : "5102") : (it.st ? "1403" : "1102");
+            const long long base = it.st ? 0 : it.valor;
+            const long long icms = base * 18 / 100;
+            totalBase += base;
+            totalIcms += icms;
+            auto an = std::find_if(analiticos.begin(), analiticos.end(),
+                                   [&](const Analitico& x) { return x.cfop == cfop; });
+            if (an == analiticos.end()) {
+                analiticos.push_back({cst, cfop});
+                an = analiticos.end() - 1;
+            }
+            an->operacao += it.valor;
+            an->base += base;
+            an->icms += icms;
+        }
+        c100("VL_BC_ICMS", Reais(totalBase))("VL_ICMS", Reais(totalIcms));
+        c100("VL_BC_ICMS_ST", "0,00")("VL_ICMS_ST", "0,00")("VL_IPI", "0,00");
+        c100("VL_PIS", Reais(totalPis))("VL_COFINS", Reais(totalCofins));
+        c100("VL_PIS_ST", "0,00")("VL_COFINS_ST", "0,00");
+        e.Escreve(c100);
+        (saida ? debitos : creditos) += totalIcms;
+        for (int i = 0; i < nItens; ++i) {
+            const Item& it = lista[i];
+            const int produto = static_cast<int>(it.codigo % 10);
+            const char* unidade = kUnidades[it.codigo % 5];
+            const long long base = it.st ? 0 : it.valor;
+            c170("NUM_ITEM", std::to_string(i + 1))("COD_ITEM", "I" + std::to_string(it.codigo));
             // The complementary description is usually empty; the first item of a note
             // carries one, with its accents.
-            e.Linha("C170", std::to_string(i) + "|I" + std::to_string(item) + "|" +
-                                (i == 1 ? kProdutos[item % 10] : "") + "|" +
-                                std::to_string(a.Entre(1, 50)) + ",000|" + kUnidades[item % 5] +
-                                "|" + Valor(a, 900) + "|0,00|0|000|5102|001|" + Valor(a, 900) +
-                                "|18,00|" + Valor(a, 160) +
-                                "|0,00|0,00|0,00|0|50||0,00|0,00|0,00|0,00|01|0,00|1,65|||0,00|"
-                                "01|0,00|7,60|||0,00||");
+            if (i == 0) {
+                c170("DESCR_COMPL", kProdutos[produto]);
+            }
+            c170("QTD", Decimal(it.quantidade, 3))("UNID", unidade)("VL_ITEM", Reais(it.valor));
+            c170("VL_DESC", "0,00")("IND_MOV", "0")("CST_ICMS", it.st ? "060" : "000");
+            c170("CFOP", saida ? (it.st ? "5405" : "5102") : (it.st ? "1403" : "1102"));
+            c170("COD_NAT", "001")("VL_BC_ICMS", Reais(base))("ALIQ_ICMS",
+                                                              it.st ? "0,00" : "18,00");
+            c170("VL_ICMS", Reais(base * 18 / 100))("VL_BC_ICMS_ST", "0,00")("ALIQ_ST", "0,00");
+            c170("VL_ICMS_ST", "0,00")("IND_APUR", "0")("VL_BC_IPI", "0,00")("ALIQ_IPI", "0,00");
+            c170("VL_IPI", "0,00");
+            // PIS and COFINS: rate in percent (fields 27 and 33), not per unit (29 and 35).
+            c170("CST_PIS", "01")("VL_BC_PIS", Reais(it.valor))(27, "1,65");
+            c170("VL_PIS", Reais(it.valor * 165 / 10000))("CST_COFINS", "01");
+            c170("VL_BC_COFINS", Reais(it.valor))(33, "7,60");
+            c170("VL_COFINS", Reais(it.valor * 760 / 10000));
+            e.Escreve(c170);
         }
-        for (int i = 0, n = a.Entre(1, 2); i < n; ++i) {
-            e.Linha("C190", "000|" + std::string(i ? "5405" : "5102") + "|18,00|" + Valor(a, 5000) +
-                                "|" + Valor(a, 5000) + "|" + Valor(a, 900) +
-                                "|0,00|0,00|0,00|0,00||");
+        for (const Analitico& an : analiticos) {
+            c190("CST_ICMS", an.cst)("CFOP", an.cfop)("ALIQ_ICMS", an.base ? "18,00" : "0,00");
+            c190("VL_OPR", Reais(an.operacao))("VL_BC_ICMS", Reais(an.base));
+            c190("VL_ICMS", Reais(an.icms))("VL_BC_ICMS_ST", "0,00")("VL_ICMS_ST", "0,00");
+            c190("VL_RED_BC", "0,00")("VL_IPI", "0,00");
+            e.Escreve(c190);
         }
     }
-    e.Linha("C990", std::to_string(e.Bloco('C') + 1) + "|");
+    e.Fecha('C');
 
-    // Block D
-    e.Linha("D001", "0|");
-    for (int i = 1; i <= 40; ++i) {
-        e.Linha("D100", "0|1|P" + std::to_string(i) + "|57|00|1||" + std::to_string(i) + "|" +
-                            Chave(a) + "|" + Data(i) + "|" + Data(i) + "|0||" + Valor(a, 900) +
-                            "|0,00|1|" + Valor(a, 900) + "|" + Valor(a, 900) + "|" + Valor(a, 160) +
-                            "|0,00||3550308|3550308|");
-        e.Linha("D190", "000|1353|12,00|" + Valor(a, 900) + "|" + Valor(a, 900) + "|" +
-                            Valor(a, 100) + "|0,00||");
+    // Block D: freight bills taken, each with its analytic line.
+    e.Escreve("D001", "0");
+    {
+        Registro d100("D100"), d190("D190");
+        for (int i = 1; i <= 40; ++i) {
+            const long long valor = a.Entre(100, 90000);
+            const long long icms = valor * 12 / 100;
+            d100("IND_OPER", "0")("IND_EMIT", "1")("COD_PART", "P" + std::to_string(i));
+            d100("COD_MOD", "57")("COD_SIT", "00")("SER", "1")("NUM_DOC", std::to_string(i));
+            d100("CHV_CTE", "35230" + Digitos(a, 39))("DT_DOC", Data(i))("DT_A_P", Data(i));
+            d100("TP_CT-e", "0")("VL_DOC", Reais(valor))("VL_DESC", "0,00")("IND_FRT", "1");
+            d100("VL_SERV", Reais(valor))("VL_BC_ICMS", Reais(valor))("VL_ICMS", Reais(icms));
+            d100("VL_NT", "0,00")("COD_MUN_ORIG", "3550308")("COD_MUN_DEST", "3550308");
+            e.Escreve(d100);
+            d190("CST_ICMS", "000")("CFOP", "1353")("ALIQ_ICMS", "12,00")("VL_OPR", Reais(valor));
+            d190("VL_BC_ICMS", Reais(valor))("VL_ICMS", Reais(icms))("VL_RED_BC", "0,00");
+            e.Escreve(d190);
+            creditos += icms;
+        }
     }
-    e.Linha("D990", std::to_string(e.Bloco('D') + 1) + "|");
+    e.Fecha('D');
 
-    // Block E
-    e.Linha("E001", "0|");
-    e.Linha("E100", "01012024|31012024|");
-    e.Linha("E110", "123456,78|0,00|0,00|0,00|98765,43|0,00|0,00|0,00|0,00|24691,35|0,00|"
-                    "24691,35|0,00|0,00|");
-    e.Linha("E116", "000|24691,35|10022024|1234|||Apura\xE7\xE3o mensal|012024|");
-    e.Linha("E990", std::to_string(e.Bloco('E') + 1) + "|");
-
-    // Block H
-    e.Linha("H001", "0|");
-    e.Linha("H005", "31122023|123456,78|");
-    for (int i = 1; i <= 100; ++i) {
-        e.Linha("H010", "I" + std::to_string(i) + "|" + kUnidades[i % 5] +
-                            "|10,000|12,34|123,40|0|"
-                            "||1.01.02|");
+    // Block E: the ICMS of the month.
+    e.Escreve("E001", "0");
+    {
+        Registro r("E100");
+        r("DT_INI", "01012023")("DT_FIN", "31012023");
+        e.Escreve(r);
     }
-    e.Linha("H990", std::to_string(e.Bloco('H') + 1) + "|");
+    const long long saldo = debitos > creditos ? debitos - creditos : 0;
+    {
+        Registro r("E110");
+        r("VL_TOT_DEBITOS", Reais(debitos))("VL_AJ_DEBITOS", "0,00");
+        r("VL_TOT_AJ_DEBITOS", "0,00")("VL_ESTORNOS_CRED", "0,00");
+        r("VL_TOT_CREDITOS", Reais(creditos))("VL_AJ_CREDITOS", "0,00");
+        r("VL_TOT_AJ_CREDITOS", "0,00")("VL_ESTORNOS_DEB", "0,00")("VL_SLD_CREDOR_ANT", "0,00");
+        r("VL_SLD_APURADO", Reais(saldo))("VL_TOT_DED", "0,00");
+        r("VL_ICMS_RECOLHER", Reais(saldo));
+        r("VL_SLD_CREDOR_TRANSPORTAR", Reais(creditos > debitos ? creditos - debitos : 0));
+        r("DEB_ESP", "0,00");
+        e.Escreve(r);
+    }
+    {
+        Registro r("E116");
+        r("COD_OR", "000")("VL_OR", Reais(saldo))("DT_VCTO", "20022023")("COD_REC", "046-2");
+        r("TXT_COMPL", "Apura\xE7\xE3o mensal")("MES_REF", "012023");
+        e.Escreve(r);
+    }
+    e.Fecha('E');
 
-    // Block 1
-    e.Linha("1001", "1|");
-    e.Linha("1990", std::to_string(e.Bloco('1') + 1) + "|");
+    e.Escreve("G001", "1");
+    e.Fecha('G');
 
-    // Block 9: one 9900 per record code, its own three included.
-    std::map<std::string, long> contagem = e.PorRegistro();
-    contagem["9001"] = 1;
-    contagem["9990"] = 1;
-    contagem["9999"] = 1;
-    const long tipos = static_cast<long>(contagem.size()) + 1; // + 9900 itself
-    contagem["9900"] = tipos;
-    e.Linha("9001", "0|");
-    for (const auto& [codigo, n] : contagem) {
-        e.Linha("9900", codigo + "|" + std::to_string(n) + "|");
+    // Block H: the stock at the end of the previous year.
+    e.Escreve("H001", "0");
+    {
+        Registro h005("H005"), h010("H010");
+        h005("DT_INV", "31122022")("VL_INV", Reais(100 * 12340))("MOT_INV", "01");
+        e.Escreve(h005);
+        for (int i = 1; i <= 100; ++i) {
+            h010("COD_ITEM", "I" + std::to_string(i))("UNID", kUnidades[i % 5]);
+            h010("QTD", "10,000")("VL_UNIT", "1234,000000")("VL_ITEM", "12340,00");
+            h010("IND_PROP", "0")("COD_CTA", "1.01.02");
+            e.Escreve(h010);
+        }
+    }
+    e.Fecha('H');
+
+    e.Escreve("K001", "1");
+    e.Fecha('K');
+
+    // Block 1: the yes/no questions of 1010.
+    e.Escreve("1001", "0");
+    {
+        Registro r("1010");
+        for (int i = 2; i <= 14; ++i) {
+            r(static_cast<std::size_t>(i), "N");
+        }
+        e.Escreve(r);
+    }
+    e.Fecha('1');
+
+    // Block 9: one 9900 per record code, in the file's order, its own three included.
+    e.Escreve("9001", "0");
+    std::vector<std::pair<std::string, long>> contagem;
+    for (const std::string& codigo : e.Ordem()) {
+        contagem.emplace_back(codigo, e.Linhas(codigo));
+    }
+    const long tipos = static_cast<long>(contagem.size()) + 3; // + 9900, 9990, 9999
+    contagem.emplace_back("9900", tipos);
+    contagem.emplace_back("9990", 1);
+    contagem.emplace_back("9999", 1);
+    {
+        Registro r("9900");
+        for (const auto& [codigo, n] : contagem) {
+            r("REG_BLC", codigo)("QTD_REG_BLC", std::to_string(n));
+            e.Escreve(r);
+        }
     }
     // 9990 counts block 9 with itself and 9999; 9999 counts every line with itself.
-    e.Linha("9990", std::to_string(e.Bloco('9') + 2) + "|");
-    e.Linha("9999", std::to_string(e.Total() + 1) + "|");
+    e.Escreve("9990", std::to_string(e.Bloco('9') + 2));
+    e.Escreve("9999", std::to_string(e.Total() + 1));
 
     if (std::fclose(f) != 0) {
         std::perror(argv[1]);

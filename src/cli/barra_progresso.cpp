@@ -14,14 +14,19 @@ BarraDeProgresso::~BarraDeProgresso() {
 }
 
 void BarraDeProgresso::Progresso(const ProgressoLote& p) {
-    if (!ativa_ || p.total == 0) {
+    Mostra(p.linha, p.total);
+}
+
+void BarraDeProgresso::Mostra(std::size_t feitos, std::size_t total) {
+    if (!ativa_ || total == 0) {
         return;
     }
+    feitos = std::min(feitos, total);
     const std::size_t largura = 30;
-    const std::size_t cheio = largura * p.linha / p.total;
+    const std::size_t cheio = largura * feitos / total;
     std::ostringstream linha;
     linha << "[" << std::string(cheio, '#') << std::string(largura - cheio, ' ') << "] "
-          << 100 * p.linha / p.total << "% " << nome_.substr(0, 30);
+          << 100 * feitos / total << "% " << nome_.substr(0, 30);
     const std::string texto = linha.str();
     erros_ << "\r" << texto;
     if (texto.size() < largura_) {

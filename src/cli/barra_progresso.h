@@ -1,8 +1,10 @@
-// A progress bar on stderr for the runs over data files, drawn only when stderr is a terminal.
+// A progress bar on stderr for the runs over data files (adjusting, checking, repairing), drawn
+// only when stderr is a terminal.
 #pragma once
 
 #include "runner/lote.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -17,6 +19,8 @@ public:
     BarraDeProgresso& operator=(const BarraDeProgresso&) = delete;
 
     void Progresso(const ProgressoLote& p) override;
+    // Draws the bar at `feitos` of `total` (lines, bytes...).
+    void Mostra(std::size_t feitos, std::size_t total);
     // Clears the bar's line, so that what follows starts on a clean line.
     void Apaga();
 

@@ -1,5 +1,6 @@
 // "tabulon-cli verificar": the check of SPED files, one problem per line.
 #include "base/arquivos.h"
+#include "cli/barra_progresso.h"
 #include "cli/comando.h"
 #include "verificacao/verificacao.h"
 
@@ -30,6 +31,20 @@ std::string Csv(std::string_view valor) {
     return texto + "\"";
 }
 
+// The check's progress on the bar: bytes checked of the file's size.
+class ObservadorComBarra : public ObservadorVerificacao {
+public:
+    explicit ObservadorComBarra(BarraDeProgresso& barra) : barra_(barra) {}
+    bool Pulso(std::size_t linhas, std::size_t feitos, std::size_t total) override {
+        (void)linhas;
+        barra_.Mostra(feitos, total);
+        return true;
+    }
+
+private:
+    BarraDeProgresso& barra_;
+};
+
 int Verificar(const OpcoesVerificar& opcoes, Terminal& terminal) {
     if (!VerificaEntradas(opcoes.arquivos, terminal.erros)) {
         return kFalha;
@@ -43,14 +58,18 @@ int Verificar(const OpcoesVerificar& opcoes, Terminal& terminal) {
     int codigo = kSucesso;
     for (const std::string& arquivo : opcoes.arquivos) {
         ResultadoVerificacao r;
-        try {
-            ObservadorVerificacao observador;
-            r = VerificaArquivoSped(arquivo, observador, limites);
-        } catch (const Erro& e) {
-            terminal.erros << e.what() << "\n";
-            codigo = kFalha;
-            continue;
-        }
+        {
+            BarraDeProgresso barra(terminal.erros, NomeDe(arquivo), terminal.progresso);
+            try {
+                ObservadorComBarra observador(barra);
+                r = VerificaArquivoSped(arquivo, observador, limites);
+            } catch (const Erro& e) {
+                barra.Apaga();
+                terminal.erros << e.what() << "\n";
+                codigo = kFalha;
+                continue;
+            }
+        } // the bar is cleared before the problems and the summary
         for (const Problema& p : r.problemas) {
             const std::string campo = DescreveCampo(p);
             if (csv) {

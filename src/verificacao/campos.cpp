@@ -114,15 +114,18 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
                                 const RegistroSped& registro, std::size_t numero) {
     const CamposSped campos = registro.Campos();
     // Element 0 is before the first "|"; the fields follow, and a final "|" adds none.
+    // Fields are short: a plain loop finds their end faster than a library search per field.
+    const char* const bytes = linha.data();
+    const std::size_t tamanhoLinha = linha.size();
     std::size_t inicio = 1;
     std::size_t n = 0;
-    while (inicio <= linha.size()) {
-        std::size_t fim = linha.find('|', inicio);
-        if (fim == std::string_view::npos) {
-            fim = linha.size();
-            if (inicio == fim) {
-                break;
-            }
+    while (inicio <= tamanhoLinha) {
+        std::size_t fim = inicio;
+        while (fim < tamanhoLinha && bytes[fim] != '|') {
+            ++fim;
+        }
+        if (fim == tamanhoLinha && inicio == fim) {
+            break;
         }
         ++n;
         if (n > 1 && n <= campos.size()) {
@@ -175,7 +178,7 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
                         });
                         tamanho = 0;
                     }
-                } else {
+                } else if (campo.tamanho > 0) {
                     tamanho = Caracteres(valor);
                 }
                 const auto previsto = static_cast<std::size_t>(campo.tamanho);

@@ -4,6 +4,7 @@
 #include "base/arquivos.h"
 #include "base/erros.h"
 #include "layouts/arquivo_sped.h"
+#include "plataforma/sistema.h"
 #include "verificacao/contagem.h"
 
 #include <algorithm>
@@ -238,19 +239,56 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
     plano.fimDados_ = fimDados;
     plano.Monta(resultado);
 
+    // The stretches between the edits are copied from the file inside the kernel; the lines
+    // that the edits replace are read again and must be as they were read, and the size too.
+    Descritor fd = kSemDescritor;
+    if (const int codigo = AbreLeitura(caminho, fd)) {
+        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
+                          "\": " + DescreveErroSistema(codigo) + ".");
+    }
+    struct FechaAoSair {
+        Descritor fd;
+        ~FechaAoSair() { Fecha(fd); }
+    } fecha{fd};
+    auto mudou = [&] {
+        throw ErroArquivo("O arquivo \"" + caminho +
+                          "\" mudou enquanto era corrigido. Nenhum arquivo foi gravado.");
+    };
+    auto confere = [&](std::size_t inicio, std::size_t fim) {
+        std::string lido(fim - inicio, '\0');
+        std::size_t feitos = 0;
+        while (feitos < lido.size()) {
+            std::size_t n = 0;
+            if (LeEm(fd, lido.data() + feitos, lido.size() - feitos, inicio + feitos, n) != 0 ||
+                n == 0) {
+                mudou();
+            }
+            feitos += n;
+        }
+        if (lido != bytes.substr(inicio, fim - inicio)) {
+            mudou();
+        }
+    };
+
     resultado.saida = PastaDe(caminho) + "acertado_" + NomeDe(caminho);
     GravadorAtomico copia(resultado.saida);
     std::size_t cursor = 0;
     for (const Edicao& e : plano.Edicoes()) {
-        copia.Escreve(bytes.substr(cursor, e.inicio - cursor));
+        copia.CopiaDe(fd, cursor, e.inicio - cursor);
+        confere(e.inicio, e.fim);
         copia.Escreve(e.texto);
         cursor = e.fim;
     }
+    const std::size_t fim = resultado.AlgumaMudanca() ? fimDados : bytes.size();
+    copia.CopiaDe(fd, cursor, fim - cursor);
     if (resultado.AlgumaMudanca()) {
-        copia.Escreve(bytes.substr(cursor, fimDados - cursor));
         resultado.bytesAssinaturaRemovidos = bytes.size() - fimDados;
-    } else {
-        copia.Escreve(bytes.substr(cursor));
+    }
+    // The last line and the size as read.
+    confere(fimDados - std::min<std::size_t>(fimDados, 64), fimDados);
+    InfoArquivo info;
+    if (InfoDe(fd, info) != 0 || info.tamanho != bytes.size()) {
+        mudou();
     }
     copia.Conclui();
     observador.Pulso(bytes.size(), bytes.size());

@@ -123,5 +123,45 @@ TEST_F(CorrecaoSped, ArquivoQueNaoESpedNaoGeraCopia) {
     EXPECT_THROW(Corrige((pasta / "nao_existe.txt").string()), ErroArquivo);
 }
 
+// A file that changes while it is corrected (the same size with another count in a line that
+// the repair replaces, or a longer file) gives an error and no copy.
+TEST_F(CorrecaoSped, ArquivoQueMudaNoMeioNaoGeraCopia) {
+    auto linhas = SpedCerto();
+    // Enough lines for the progress to be told while the file is read.
+    for (int i = 0; i < 5000; ++i) {
+        InsereAntes(linhas, "|C990|6|",
+                    "|C190|000|5102|18,00|1,00|1,00|0,18|0,00|0,00|0,00|0,00||");
+    }
+    const std::string original = Junta(linhas);
+    class Muda : public ObservadorCorrecao {
+    public:
+        Muda(std::string caminho, std::string novo)
+            : caminho_(std::move(caminho)), novo_(std::move(novo)) {}
+        void Pulso(std::size_t feitos, std::size_t total) override {
+            if (!mudou_ && feitos < total) {
+                GravaArquivoAtomico(caminho_, novo_);
+                mudou_ = true;
+            }
+        }
+        bool mudou_ = false;
+
+    private:
+        std::string caminho_;
+        std::string novo_;
+    };
+    auto outraContagem = linhas;
+    Troca(outraContagem, "|9900|C190|2|", "|9900|C190|3|");
+    for (const std::string& novo : {Junta(outraContagem), original + "|9999|1|\r\n"}) {
+        const std::string caminho = Grava(original);
+        Muda observador(caminho, novo);
+        EXPECT_THROW(CorrigeTotaisSped(caminho, observador), ErroArquivo);
+        EXPECT_TRUE(observador.mudou_);
+        // Only the file itself in the folder: no copy, no temporary file.
+        EXPECT_EQ(std::distance(fs::directory_iterator(pasta), fs::directory_iterator()), 1);
+    }
+    // Left alone, the same file is corrected: 9900 of C190, C990 and 9999.
+    EXPECT_EQ(Corrige(Grava(original)).corrigidas.size(), 3u);
+}
+
 } // namespace
 } // namespace tabulon

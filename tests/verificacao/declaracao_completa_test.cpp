@@ -1,0 +1,155 @@
+// The check on a whole month's return of layout 018 shaped like the ones companies send (every
+// block, the usual records of each, Windows-1252 text, CR LF, a signature after 9999): nothing to
+// report; and faults put into copies of it, each reported at its own line.
+#include "base/arquivos.h"
+#include "verificacao/verificacao.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tabulon {
+namespace {
+
+const std::string kArquivo = std::string(TABULON_DADOS_TESTE) + "/sped/fiscal_completo_v018.txt";
+
+struct Declaracao {
+    std::vector<std::string> linhas; // without their CR LF
+    std::string assinatura;          // the bytes after the 9999 line
+};
+
+Declaracao Le() {
+    const std::string bytes = LeArquivo(kArquivo);
+    Declaracao d;
+    std::size_t inicio = 0;
+    while (inicio < bytes.size()) {
+        const std::size_t fim = bytes.find("\r\n", inicio);
+        if (fim == std::string::npos) {
+            break;
+        }
+        d.linhas.push_back(bytes.substr(inicio, fim - inicio));
+        inicio = fim + 2;
+        if (d.linhas.back().starts_with("|9999|")) {
+            break;
+        }
+    }
+    d.assinatura = bytes.substr(inicio);
+    return d;
+}
+
+std::string Junta(const Declaracao& d) {
+    std::string texto;
+    for (const std::string& l : d.linhas) {
+        texto += l + "\r\n";
+    }
+    return texto + d.assinatura;
+}
+
+ResultadoVerificacao Verifica(const std::string& bytes) {
+    ObservadorVerificacao observador;
+    return VerificaSped(bytes, observador);
+}
+
+std::string Lista(const ResultadoVerificacao& r) {
+    std::string texto;
+    for (const Problema& p : r.problemas) {
+        texto += std::to_string(p.linha) + " " + p.registro + " [" + std::to_string(p.campo) +
+                 "] " + p.mensagem + "\n";
+    }
+    return texto;
+}
+
+// Index of the line that starts with `inicio`; fails the test when there is none.
+std::size_t Indice(const std::vector<std::string>& linhas, const std::string& inicio) {
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (linhas[i].starts_with(inicio)) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "nenhuma linha começa com " << inicio;
+    return 0;
+}
+
+TEST(DeclaracaoCompleta, NadaARelatar) {
+    const Declaracao d = Le();
+    ASSERT_GT(d.linhas.size(), 100u);
+    // What makes it a real-looking return: accents in Windows-1252, a signature after 9999.
+    EXPECT_NE(d.linhas[0].find("\xC1GUA BRANCA IND\xDASTRIA"), std::string::npos);
+    ASSERT_GT(d.assinatura.size(), 100u);
+
+    // The records it uses are the same in the layouts of 2023 and 2025: stated as either, it
+    // is as clean.
+    for (const std::string versao : {"018", "017", "019"}) {
+        SCOPED_TRACE(versao);
+        Declaracao copia = d;
+        copia.linhas[0].replace(6, 3, versao);
+        const ResultadoVerificacao r = Verifica(Junta(copia));
+        EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+        EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
+        EXPECT_EQ(r.leiaute, versao);
+        EXPECT_TRUE(r.avisos.empty());
+        EXPECT_EQ(r.linhas, d.linhas.size());
+        EXPECT_EQ(r.bytesDepoisDe9999, d.assinatura.size());
+    }
+    // Read from the disk as it is.
+    EXPECT_EQ(Junta(d), LeArquivo(kArquivo));
+}
+
+// Each fault changes one line (and no count): exactly one problem, at that line.
+TEST(DeclaracaoCompleta, FalhasPostasNumaCopia) {
+    struct Caso {
+        const char* nome;
+        // Changes the lines and gives the index of the line at fault.
+        std::function<std::size_t(std::vector<std::string>&)> falha;
+        std::string registro;
+        int campo;
+        std::string mensagem;
+    };
+    auto troca = [](std::string inicio, std::string de, std::string para) {
+        return [=](std::vector<std::string>& linhas) {
+            const std::size_t i = Indice(linhas, inicio);
+            const std::size_t onde = linhas[i].find(de);
+            EXPECT_NE(onde, std::string::npos) << linhas[i];
+            linhas[i].replace(onde, de.size(), para);
+            return i;
+        };
+    };
+    const std::vector<Caso> casos = {
+        {"decimais a mais", troca("|C170|1|MP001|", "|KG|10000,00|", "|KG|10000,005|"), "C170", 7,
+         "VL_ITEM: \"10000,005\" tem 3 decimais; o máximo é 2"},
+        {"data que não existe", troca("|D100|", "|08032024|", "|30022024|"), "D100", 11,
+         "DT_DOC: data inexistente \"30022024\" (DDMMAAAA)"},
+        {"tamanho exato", troca("|E116|", "|032024|", "|32024|"), "E116", 10,
+         "MES_REF: \"32024\" tem 5 caracteres; devem ser 6"},
+        {"campo a menos", troca("|0220|CX|12|7891000200216|", "7891000200216|", ""), "0220", 0,
+         "0220: 3 campos; o leiaute 018 tem 4"},
+        {"filho fora do pai",
+         [](std::vector<std::string>& linhas) {
+             // The C191 of the sale to the company moved under the consumer's C101.
+             const std::size_t c191 = Indice(linhas, "|C191|");
+             const std::string linha = linhas[c191];
+             linhas.erase(linhas.begin() + static_cast<std::ptrdiff_t>(c191));
+             const std::size_t c101 = Indice(linhas, "|C101|");
+             linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(c101) + 1, linha);
+             return c101 + 1;
+         },
+         "C191", 0,
+         "C191 deve vir dentro de um registro C190 (o registro de nível 3 acima dele é C101)"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Declaracao d = Le();
+        const std::size_t indice = caso.falha(d.linhas);
+        const ResultadoVerificacao r = Verifica(Junta(d));
+        ASSERT_EQ(r.problemas.size(), 1u) << Lista(r);
+        const Problema& p = r.problemas[0];
+        EXPECT_EQ(p.linha, indice + 1);
+        EXPECT_EQ(p.registro, caso.registro);
+        EXPECT_EQ(p.campo, caso.campo);
+        EXPECT_EQ(p.mensagem, caso.mensagem);
+    }
+}
+
+} // namespace
+} // namespace tabulon
