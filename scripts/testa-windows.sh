@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the Windows cross build under wine64: the core test suite (HTTP tests included, against
-# servers on 127.0.0.1), then 'tabulon-cli.exe ajustar' on a synthetic SPED file, whose output
-# must be byte for byte the one of the Linux build.
+# servers on 127.0.0.1), then 'tabulon-cli.exe ajustar --sped --sugeridas' on a synthetic SPED
+# file, whose output must be byte for byte the one of the Linux build.
 #   scripts/testa-windows.sh [BUILD_WINDOWS] [BUILD_LINUX] [LINHAS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -18,8 +18,13 @@ if [ -z "$WINE" ]; then
     echo "wine64 não encontrado (pacote wine64)" >&2
     exit 2
 fi
-# A wine prefix of our own, made on first use; no window, no debug chatter.
+# A wine prefix of our own inside the build folder (never the user's ~/.wine), made on first use;
+# no display needed, no debug chatter, no offer to install .NET or a browser engine.
 export WINEPREFIX="$RAIZ/$WIN/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+unset WAYLAND_DISPLAY
+# The prefix's wine server is stopped on the way out, so that nothing outlives the run.
+WINESERVER=$(dirname "$WINE")/wineserver
+trap 'if [ -x "$WINESERVER" ]; then "$WINESERVER" -k 2>/dev/null || true; fi' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Preparando o prefixo do wine em $WINEPREFIX ..."
     "$WINE" wineboot --init >/dev/null 2>&1 || true
@@ -36,21 +41,8 @@ mkdir -p "$DADOS/linux" "$DADOS/windows"
 # Every tenth C170 line dropped: the totals are wrong and the adjustment has work to do.
 mawk '!(/^\|C170\|/ && ++n % 10 == 0)' "$DADOS/original.txt" >"$DADOS/linux/sped.txt"
 cp "$DADOS/linux/sped.txt" "$DADOS/windows/sped.txt"
-# The three suggested rules (SPED totals): by name when the tool offers them, else as a file.
-if "$LINUX/tabulon-cli" ajustar --help 2>&1 | grep -q -- --sugeridas; then
-    REGRAS="--sugeridas"
-else
-    cat >"$DADOS/totais.aud" <<'FIM'
-0;0;-1;-1;-1;0;1;-1;-1;-1;?990;9990;;;;1;-1;-1;-1;;9;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;;
-0;1;1;-1;-1;0;1;1;-1;-1;9900;9990;9999;;;1;1;-1;-1;;7;-1;-1;-1;-1;2;;;;;2;-1;-1;-1;-1;0;0;0;0;2;;
-0;-1;-1;-1;-1;0;-1;-1;-1;-1;9999;;;;;0;-1;-1;-1;;8;-1;-1;-1;-1;;;;;;1;-1;-1;-1;-1;0;0;0;0;2;;
-FIM
-    REGRAS="-r $DADOS/totais.aud"
-fi
-# shellcheck disable=SC2086
-"$LINUX/tabulon-cli" ajustar --sped $REGRAS "$DADOS/linux/sped.txt" >/dev/null
-# shellcheck disable=SC2086
-"$WINE" "$WIN/tabulon-cli.exe" ajustar --sped $REGRAS "$DADOS/windows/sped.txt" >/dev/null
+"$LINUX/tabulon-cli" ajustar --sped --sugeridas "$DADOS/linux/sped.txt" >/dev/null
+"$WINE" "$WIN/tabulon-cli.exe" ajustar --sped --sugeridas "$DADOS/windows/sped.txt" >/dev/null
 cmp "$DADOS/linux/acertado_sped.txt" "$DADOS/windows/acertado_sped.txt"
 if cmp -s "$DADOS/linux/sped.txt" "$DADOS/linux/acertado_sped.txt"; then
     echo "o ajuste não mudou nada: a comparação não provaria nada" >&2

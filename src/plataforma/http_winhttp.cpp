@@ -1,7 +1,9 @@
 // HTTP GET on Windows, through WinHTTP, with the behaviour described in http.h. WinHTTP is used
 // in its blocking mode on a worker thread of the request; the requesting thread watches the
-// clock, the stall time-out, cancellation and progress every few dozen milliseconds, and ends a
-// request by closing its handle, which makes the worker's blocked call fail at once.
+// clock, the stall time-out, cancellation and progress every few dozen milliseconds. It ends a
+// request by closing its handles, which makes the worker's blocked call fail, and returns at
+// once without waiting for the worker: the worker owns what they share and cleans up whenever its
+// blocked call comes back (some WinHTTP implementations only let go at their own time-outs).
 #include "plataforma/http.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -15,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cwchar>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,17 +103,26 @@ ErroHttp ErroDoWinHttp(DWORD codigo) {
         return ErroHttp::NomeNaoResolvido;
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case ERROR_WINHTTP_CONNECTION_ERROR:
+    case WSAECONNREFUSED:
         return ErroHttp::SemConexao;
     case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT: // some WinHTTP implementations pass on the socket's own code
         return ErroHttp::TempoEsgotado;
     default:
         return ErroHttp::Interrompido;
     }
 }
 
-// What the worker and the watcher share. The handles are opened and used by the worker; the
-// watcher only closes the current ones, under `trava`, to end the request.
+// What the worker and the watcher share, owned by both (the worker may outlive the watcher's
+// call). The handles are opened, used and finally closed by the worker; the watcher only closes
+// the current request and connection, under `trava`, to end the request.
 struct Pedido {
+    // Set before the worker starts, then read by the worker alone.
+    std::string endereco;
+    std::uint64_t limiteBytes = 0;
+    int maxRedirecionamentos = 0;
+    DWORD semDadosMs = 0;
+
     std::mutex trava;
     std::condition_variable mudou;
     bool terminado = false;
@@ -125,7 +137,8 @@ struct Pedido {
     Relogio::time_point ultimaAtividade = Relogio::now();
     std::uint64_t recebidos = 0;
     std::uint64_t esperados = 0;
-    // The outcome, set by the worker.
+    long status = 0; // the status of the last answer, for the watcher
+    // The outcome, set by the worker; read by the watcher once `terminado`.
     RespostaHttp resposta;
 };
 
@@ -175,6 +188,10 @@ bool AbreSalto(Pedido& p, const std::string& endereco, ErroHttp& erro) {
         erro = ErroDoWinHttp(::GetLastError());
         return false;
     }
+    // Waiting for the answer's headers is a stall too (WinHTTP has a separate limit for it).
+    DWORD semDados = p.semDadosMs;
+    ::WinHttpSetOption(p.pedido, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &semDados,
+                       sizeof semDados);
     p.conectando = true;
     p.inicioSalto = Relogio::now();
     return true;
@@ -202,9 +219,17 @@ void Ativo(Pedido& p) {
     p.ultimaAtividade = Relogio::now();
 }
 
+// Whether the watcher has ended the request: then the worker makes no further call, as its
+// request handle may be closed already.
+bool Abandonado(Pedido& p) {
+    std::lock_guard<std::mutex> trava(p.trava);
+    return p.abandonado;
+}
+
 // The whole chain of hops, on the worker thread. Fills p.resposta (body only on success).
-void Executa(Pedido& p, std::string endereco, const OpcoesHttp& opcoes) {
+void Executa(Pedido& p) {
     RespostaHttp& r = p.resposta;
+    std::string endereco = p.endereco;
     int redirecionamentos = 0;
     for (;;) {
         ErroHttp erro = ErroHttp::Interrompido;
@@ -213,8 +238,8 @@ void Executa(Pedido& p, std::string endereco, const OpcoesHttp& opcoes) {
             return;
         }
         const HINTERNET pedido = p.pedido; // closed only by the watcher or the next hop
-        if (!::WinHttpSendRequest(pedido, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
-                                  0, 0, 0)) {
+        if (Abandonado(p) || !::WinHttpSendRequest(pedido, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                                   WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
             r.erro = ErroDoWinHttp(::GetLastError());
             return;
         }
@@ -223,25 +248,30 @@ void Executa(Pedido& p, std::string endereco, const OpcoesHttp& opcoes) {
             p.conectando = false;
             p.ultimaAtividade = Relogio::now();
         }
-        if (!::WinHttpReceiveResponse(pedido, nullptr)) {
+        if (Abandonado(p) || !::WinHttpReceiveResponse(pedido, nullptr)) {
             r.erro = ErroDoWinHttp(::GetLastError());
             return;
         }
         Ativo(p);
         DWORD status = 0;
         DWORD tamanho = sizeof status;
-        if (!::WinHttpQueryHeaders(pedido, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+        if (Abandonado(p) ||
+            !::WinHttpQueryHeaders(pedido, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                    WINHTTP_HEADER_NAME_BY_INDEX, &status, &tamanho,
                                    WINHTTP_NO_HEADER_INDEX)) {
             r.erro = ErroHttp::Interrompido;
             return;
         }
         r.status = static_cast<long>(status);
+        {
+            std::lock_guard<std::mutex> trava(p.trava);
+            p.status = r.status;
+        }
         std::wstring local;
         const bool redireciona =
             status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (redireciona && Cabecalho(pedido, WINHTTP_QUERY_LOCATION, local)) {
-            if (++redirecionamentos > opcoes.maxRedirecionamentos) {
+            if (++redirecionamentos > p.maxRedirecionamentos) {
                 r.erro = ErroHttp::MuitosRedirecionamentos;
                 return;
             }
@@ -260,7 +290,7 @@ void Executa(Pedido& p, std::string endereco, const OpcoesHttp& opcoes) {
         std::wstring comprimento;
         if (Cabecalho(pedido, WINHTTP_QUERY_CONTENT_LENGTH, comprimento)) {
             esperados = std::wcstoull(comprimento.c_str(), nullptr, 10);
-            if (esperados > opcoes.limiteBytes) {
+            if (esperados > p.limiteBytes) {
                 r.erro = ErroHttp::GrandeDemais;
                 return;
             }
@@ -273,15 +303,15 @@ void Executa(Pedido& p, std::string endereco, const OpcoesHttp& opcoes) {
         std::vector<char> pedaco(64 * 1024);
         for (;;) {
             DWORD lidos = 0;
-            if (!::WinHttpReadData(pedido, pedaco.data(), static_cast<DWORD>(pedaco.size()),
-                                   &lidos)) {
+            if (Abandonado(p) || !::WinHttpReadData(pedido, pedaco.data(),
+                                                    static_cast<DWORD>(pedaco.size()), &lidos)) {
                 r.erro = ErroDoWinHttp(::GetLastError());
                 return;
             }
             if (lidos == 0) {
                 break;
             }
-            if (corpo.size() + lidos > opcoes.limiteBytes) {
+            if (corpo.size() + lidos > p.limiteBytes) {
                 r.erro = ErroHttp::GrandeDemais;
                 return;
             }
@@ -300,17 +330,55 @@ void Executa(Pedido& p, std::string endereco, const OpcoesHttp& opcoes) {
     }
 }
 
-// The worker's body: runs the chain and reports its end, catching whatever it throws.
-void Trabalha(Pedido& p, const std::string& endereco, const OpcoesHttp& opcoes) {
+// The worker's body: runs the chain, reports its end and closes the handles, catching whatever
+// it throws.
+void Trabalha(const std::shared_ptr<Pedido>& compartilhado) {
+    Pedido& p = *compartilhado;
     try {
-        Executa(p, endereco, opcoes);
+        Executa(p);
     } catch (...) {
         p.resposta.erro = ErroHttp::Interrompido;
     }
-    std::lock_guard<std::mutex> trava(p.trava);
-    p.terminado = true;
-    p.mudou.notify_all();
+    HINTERNET alcas[3] = {};
+    {
+        std::lock_guard<std::mutex> trava(p.trava);
+        p.terminado = true;
+        std::swap(alcas[0], p.pedido);
+        std::swap(alcas[1], p.ligacao);
+        std::swap(alcas[2], p.sessao);
+        p.mudou.notify_all();
+    }
+    for (HINTERNET& alca : alcas) {
+        Fecha(alca);
+    }
 }
+
+// Ends the request if it still runs when the watcher leaves (abandoned, or an exception from a
+// callback): the worker is let go, to finish and clean up on its own.
+class Solta {
+public:
+    Solta(std::thread& trabalhador, Pedido& p) : trabalhador_(trabalhador), p_(p) {}
+    Solta(const Solta&) = delete;
+    Solta& operator=(const Solta&) = delete;
+    ~Solta() {
+        if (!trabalhador_.joinable()) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> trava(p_.trava);
+            if (!p_.terminado) {
+                p_.abandonado = true;
+                Fecha(p_.pedido); // the worker's blocked call fails (at once, where WinHTTP can)
+                Fecha(p_.ligacao);
+            }
+        }
+        trabalhador_.detach();
+    }
+
+private:
+    std::thread& trabalhador_;
+    Pedido& p_;
+};
 
 int Milissegundos(std::chrono::milliseconds prazo) {
     return static_cast<int>(std::clamp<long long>(prazo.count(), 1, 0x7fffffff));
@@ -318,7 +386,16 @@ int Milissegundos(std::chrono::milliseconds prazo) {
 
 RespostaHttp HttpGetWinHttp(const std::string& endereco, const OpcoesHttp& opcoes) {
     RespostaHttp resposta;
-    Pedido p;
+    if (opcoes.cancelado && opcoes.cancelado()) {
+        resposta.erro = ErroHttp::Cancelado; // already given up: no network use at all
+        return resposta;
+    }
+    const auto compartilhado = std::make_shared<Pedido>();
+    Pedido& p = *compartilhado;
+    p.endereco = endereco;
+    p.limiteBytes = opcoes.limiteBytes;
+    p.maxRedirecionamentos = opcoes.maxRedirecionamentos;
+    p.semDadosMs = static_cast<DWORD>(Milissegundos(opcoes.semDados));
     p.sessao = ::WinHttpOpen(L"Tabulon/1.0.11", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (p.sessao == nullptr) {
@@ -331,9 +408,18 @@ RespostaHttp HttpGetWinHttp(const std::string& endereco, const OpcoesHttp& opcoe
     ::WinHttpSetOption(p.sessao, WINHTTP_OPTION_REDIRECT_POLICY, &politica, sizeof politica);
 
     const auto inicio = Relogio::now();
-    std::thread trabalhador(Trabalha, std::ref(p), std::cref(endereco), std::cref(opcoes));
+    std::thread trabalhador;
+    try {
+        trabalhador = std::thread(Trabalha, compartilhado);
+    } catch (...) {
+        Fecha(p.sessao);
+        throw;
+    }
+    const Solta solta(trabalhador, p);
 
     ErroHttp motivo = ErroHttp::Nenhum; // why the watcher ended the request, if it did
+    bool abandonou = false;             // ended while the worker still runs (`solta` lets it go)
+    long status = 0;
     std::uint64_t informados = 0;
     bool informou = false;
     const auto informa = [&](std::uint64_t recebidos, std::uint64_t esperados) {
@@ -366,23 +452,21 @@ RespostaHttp HttpGetWinHttp(const std::string& endereco, const OpcoesHttp& opcoe
         }
         if (motivo != ErroHttp::Nenhum) {
             std::lock_guard<std::mutex> trava(p.trava);
-            p.abandonado = true;
-            Fecha(p.pedido); // the worker's blocked call fails at once
-            Fecha(p.ligacao);
+            abandonou = !p.terminado;
+            status = p.status;
             break;
         }
         if (recebidos != 0) {
             informa(recebidos, esperados);
         }
     }
-    trabalhador.join();
-    Fecha(p.pedido);
-    Fecha(p.ligacao);
-    Fecha(p.sessao);
 
+    if (!abandonou) {
+        trabalhador.join(); // done already, or about to be
+    }
     if (motivo != ErroHttp::Nenhum) {
         resposta.erro = motivo;
-        resposta.status = p.resposta.status;
+        resposta.status = status;
         return resposta;
     }
     resposta = std::move(p.resposta);

@@ -41,6 +41,28 @@ std::wstring Amplo(const std::string& texto) {
     return saida;
 }
 
+// The error of a call on the path `nome` that just failed. A name beyond the system's limits
+// (a part longer than 255 characters, or the whole path reaching MAX_PATH) comes back from
+// Windows as "path not found" or "invalid name": told as what it is, a name too long.
+int UltimoErroDoCaminho(const std::wstring& nome) {
+    const int codigo = UltimoErro();
+    if (codigo != ERROR_PATH_NOT_FOUND && codigo != ERROR_FILE_NOT_FOUND &&
+        codigo != ERROR_INVALID_NAME) {
+        return codigo;
+    }
+    bool longo = nome.size() >= MAX_PATH;
+    std::size_t inicio = 0;
+    while (!longo && inicio <= nome.size()) {
+        std::size_t fim = nome.find_first_of(L"\\/", inicio);
+        if (fim == std::wstring::npos) {
+            fim = nome.size();
+        }
+        longo = fim - inicio > 255;
+        inicio = fim + 1;
+    }
+    return longo ? static_cast<int>(ERROR_FILENAME_EXCED_RANGE) : codigo;
+}
+
 std::string Estreito(const wchar_t* texto, std::size_t tamanho) {
     if (tamanho == 0) {
         return std::string();
@@ -77,7 +99,7 @@ int AbreLeitura(const std::string& caminho, Descritor& fd) {
     const HANDLE h = ::CreateFileW(nome.c_str(), GENERIC_READ, kCompartilhaTudo, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return UltimoErro();
+        return UltimoErroDoCaminho(nome);
     }
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
@@ -89,14 +111,13 @@ int AbreLeitura(const std::string& caminho, Descritor& fd) {
 
 int CriaExclusivo(const std::string& caminho, Descritor& fd) {
     fd = kSemDescritor;
-    const HANDLE h =
-        ::CreateFileW(Amplo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE, kCompartilhaTudo,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring nome = Amplo(caminho);
+    const HANDLE h = ::CreateFileW(nome.c_str(), GENERIC_READ | GENERIC_WRITE, kCompartilhaTudo,
+                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        const DWORD codigo = ::GetLastError();
-        return codigo == ERROR_FILE_EXISTS || codigo == ERROR_ALREADY_EXISTS
-                   ? kErroArquivoJaExiste
-                   : static_cast<int>(codigo);
+        const int codigo = UltimoErroDoCaminho(nome);
+        return codigo == ERROR_FILE_EXISTS || codigo == ERROR_ALREADY_EXISTS ? kErroArquivoJaExiste
+                                                                             : codigo;
     }
     fd = D(h);
     return 0;
@@ -127,10 +148,11 @@ int InfoDe(Descritor fd, InfoArquivo& info) {
 
 int InfoDoCaminho(const std::string& caminho, InfoArquivo& info) {
     // No access asked for: only the file's attributes are read. Folders need the backup flag.
-    const HANDLE h = ::CreateFileW(Amplo(caminho).c_str(), 0, kCompartilhaTudo, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::wstring nome = Amplo(caminho);
+    const HANDLE h = ::CreateFileW(nome.c_str(), 0, kCompartilhaTudo, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return UltimoErro();
+        return UltimoErroDoCaminho(nome);
     }
     const int codigo = InfoDe(D(h), info);
     ::CloseHandle(h);
@@ -230,14 +252,16 @@ int DefinePermissoes(Descritor, std::uint32_t) {
 }
 
 int SubstituiArquivo(const std::string& origem, const std::string& destino) {
-    return ::MoveFileExW(Amplo(origem).c_str(), Amplo(destino).c_str(),
+    const std::wstring nome = Amplo(destino);
+    return ::MoveFileExW(Amplo(origem).c_str(), nome.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
-               : UltimoErro();
+               : UltimoErroDoCaminho(nome);
 }
 
 int RemoveArquivo(const std::string& caminho) {
-    return ::DeleteFileW(Amplo(caminho).c_str()) ? 0 : UltimoErro();
+    const std::wstring nome = Amplo(caminho);
+    return ::DeleteFileW(nome.c_str()) ? 0 : UltimoErroDoCaminho(nome);
 }
 
 std::string CaminhoDoPrograma() {

@@ -194,9 +194,10 @@ for nome in sys.argv[1:]:
         for linha in csv.reader(f, delimiter=";"):
             print(" ".join("x" + c.encode("cp1252", "surrogateescape").hex() for c in linha))
 )");
-        std::string comando = "python3 '" + script + "'";
+        // Double quotes: understood by the shell and by the Windows command interpreter alike.
+        std::string comando = "python3 \"" + script + "\"";
         for (const auto& a : arquivos) {
-            comando += " '" + a + "'";
+            comando += " \"" + a + "\"";
         }
         std::FILE* saida = ::popen(comando.c_str(), "r");
         std::string texto;
@@ -224,9 +225,26 @@ for nome in sys.argv[1:]:
         }
         return lidos;
     }
+
+    // Whether the "python3" command runs here.
+    static bool TemPython() {
+        std::FILE* saida = ::popen("python3 -c \"print(6 * 7)\"", "r");
+        if (saida == nullptr) {
+            return false;
+        }
+        char buffer[64] = {};
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, saida);
+        return ::pclose(saida) == 0 && std::string(buffer, n).starts_with("42");
+    }
 };
 
 TEST_F(IdaEVolta, CadaCampoVoltaComoEstava) {
+#ifdef _WIN32
+    // On Linux python3 is a build dependency and must run; a Windows machine may have none.
+    if (!TemPython()) {
+        GTEST_SKIP() << "python3 não pode ser executado aqui: o leitor de CSV independente falta";
+    }
+#endif
     // Latin-1 and UTF-8 lines, separators and quotes inside values, empty fields.
     const std::vector<std::string> linhas = {
         "|0000|017|EMPRESA A\xC7\xDA"

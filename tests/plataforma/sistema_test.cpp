@@ -1,5 +1,5 @@
 // The platform layer: refusing what is not a regular file without waiting on it, copying spans,
-// syncing, permissions, atomic replace and Portuguese error texts.
+// syncing, permissions, atomic replace and Portuguese error texts (names too long among them).
 #include "plataforma/sistema.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +81,29 @@ TEST_F(Sistema, CopiaTrechoLeEmESubstitui) {
     std::ifstream alvo(Caminho("alvo.txt"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(alvo), {}), "456789|");
     EXPECT_FALSE(fs::exists(Caminho("novo.tmp")));
+}
+
+TEST_F(Sistema, NomeLongoDemaisDitoComoTal) {
+    // A name part beyond the system's limit is refused as such, not as a missing file.
+    const std::string longo = Caminho(std::string(300, 'n') + ".txt");
+    Grava("curto.txt", "x");
+    Descritor fd = kSemDescritor;
+    InfoArquivo info;
+    const struct {
+        const char* operacao;
+        int codigo;
+    } casos[] = {
+        {"CriaExclusivo", CriaExclusivo(longo, fd)},
+        {"AbreLeitura", AbreLeitura(longo, fd)},
+        {"InfoDoCaminho", InfoDoCaminho(longo, info)},
+        {"SubstituiArquivo", SubstituiArquivo(Caminho("curto.txt"), longo)},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(DescreveErroSistema(caso.codigo), "nome de arquivo longo demais")
+            << caso.operacao;
+    }
+    EXPECT_EQ(fd, kSemDescritor);
+    EXPECT_TRUE(fs::exists(Caminho("curto.txt")));
 }
 
 #ifndef _WIN32

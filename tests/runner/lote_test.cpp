@@ -417,6 +417,12 @@ TEST_F(Lote, AcentosNaCodificacaoDeCadaArquivo) {
 }
 
 TEST_F(Lote, CopiaTemAsPermissoesDoArquivo) {
+#ifdef _WIN32
+    // The read-only attribute is not carried over: it would make the next adjustment fail to
+    // replace the copy.
+    GTEST_SKIP() << "sem bits de permissão no Windows: a cópia nova recebe a lista de acesso da "
+                    "pasta, como o arquivo de entrada";
+#endif
     for (const auto permissoes :
          {fs::perms::owner_read | fs::perms::owner_write,
           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
