@@ -165,4 +165,31 @@ ListaTextos DivideLinhas(std::string_view texto) {
     return linhas;
 }
 
+std::string EscapaMarcacao(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (const char c : texto) {
+        switch (c) {
+        case '&':
+            saida += "&amp;";
+            break;
+        case '<':
+            saida += "&lt;";
+            break;
+        case '>':
+            saida += "&gt;";
+            break;
+        case '"':
+            saida += "&quot;";
+            break;
+        case '\'':
+            saida += "&#39;";
+            break;
+        default:
+            saida += c;
+        }
+    }
+    return saida;
+}
+
 } // namespace tabulon

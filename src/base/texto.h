@@ -49,6 +49,10 @@ std::string ConverteNomeLayout(std::string_view chave);
 // The items joined with `separador` between them.
 std::string Junta(const ListaTextos& itens, std::string_view separador);
 
+// `texto` for a page or an XML document, in element text or in an attribute: & < > " ' become
+// entities.
+std::string EscapaMarcacao(std::string_view texto);
+
 // Reads a whole decimal integer with an optional minus sign (no blanks, no plus sign).
 bool LeInteiro(std::string_view texto, long long& valor);
 

@@ -1,6 +1,7 @@
 #include "export/xlsx_xml.h"
 
 #include "base/codificacao.h"
+#include "base/texto.h"
 
 #include <array>
 #include <charconv>
@@ -65,30 +66,6 @@ void AnexaEscapeHex(std::string& saida, unsigned valor) {
                            kDigitos[valor & 0xF],
                            '_'};
     saida.append(texto, sizeof texto);
-}
-
-// Text for an XML attribute value.
-std::string Atributo(std::string_view texto) {
-    std::string saida;
-    for (const char c : texto) {
-        switch (c) {
-        case '&':
-            saida += "&amp;";
-            break;
-        case '<':
-            saida += "&lt;";
-            break;
-        case '>':
-            saida += "&gt;";
-            break;
-        case '"':
-            saida += "&quot;";
-            break;
-        default:
-            saida += c;
-        }
-    }
-    return saida;
 }
 
 // A sheet name in a formula: always quoted, inner quotes doubled.
@@ -302,7 +279,7 @@ std::string LivroXml(const std::vector<PlanilhaDoLivro>& planilhas) {
            std::string(kEspacoRelacoes) + "\">";
     xml += "<bookViews><workbookView/></bookViews><sheets>";
     for (std::size_t i = 0; i < planilhas.size(); ++i) {
-        xml += "<sheet name=\"" + Atributo(planilhas[i].nome) + "\" sheetId=\"" +
+        xml += "<sheet name=\"" + EscapaMarcacao(planilhas[i].nome) + "\" sheetId=\"" +
                std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
     }
     xml += "</sheets><definedNames>";
@@ -310,8 +287,9 @@ std::string LivroXml(const std::vector<PlanilhaDoLivro>& planilhas) {
     for (std::size_t i = 0; i < planilhas.size(); ++i) {
         xml += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(i) +
                "\" hidden=\"1\">";
-        xml += Atributo(NomeEmFormula(planilhas[i].nome) + "!" + Absoluta(planilhas[i].filtro)) +
-               "</definedName>";
+        xml +=
+            EscapaMarcacao(NomeEmFormula(planilhas[i].nome) + "!" + Absoluta(planilhas[i].filtro)) +
+            "</definedName>";
     }
     xml += "</definedNames></workbook>";
     return xml;

@@ -1,38 +1,12 @@
 #include "layouts/documentacao.h"
 
+#include "base/texto.h"
+
 namespace tabulon {
 
 namespace {
 
 const char* const kCelula = "style=\"display:table-cell; vertical-align:top;padding: 6px;\">";
-
-// A text from a layout file as page text: markup characters become entities.
-std::string Escapa(std::string_view texto) {
-    std::string saida;
-    saida.reserve(texto.size());
-    for (const char c : texto) {
-        switch (c) {
-        case '&':
-            saida += "&amp;";
-            break;
-        case '<':
-            saida += "&lt;";
-            break;
-        case '>':
-            saida += "&gt;";
-            break;
-        case '"':
-            saida += "&quot;";
-            break;
-        case '\'':
-            saida += "&#39;";
-            break;
-        default:
-            saida += c;
-        }
-    }
-    return saida;
-}
 
 // The first character of a UTF-8 text, whole.
 std::string PrimeiroCaractere(const std::string& texto) {
@@ -76,19 +50,19 @@ ListaTextos PaginaDocumentacao(const TabelasLayout& t) {
         const std::string letra = PrimeiroCaractere(codigo);
         if (r == 1 || letra != bloco) {
             bloco = letra;
-            l.push_back("<h2>Bloco " + Escapa(letra) + "</h2>");
+            l.push_back("<h2>Bloco " + EscapaMarcacao(letra) + "</h2>");
             l.push_back("<hr>");
         }
         l.push_back("<table width=\"100%\">");
         l.push_back("       <tr>");
         l.push_back("           <td width=\"1%\">Registro:</td>");
-        l.push_back("           <td width=\"99%\"><b>" + Escapa(codigo) + "</b></td>");
+        l.push_back("           <td width=\"99%\"><b>" + EscapaMarcacao(codigo) + "</b></td>");
         l.push_back("       </tr>");
         l.push_back("       <tr>");
         l.push_back("           <td style=\"display:table-cell; "
                     "vertical-align:top;\">Descri&ccedil;&atilde;o:</td>");
         l.push_back("           <td style=\"display:table-cell; vertical-align:top;\">" +
-                    Escapa(t.SPED_REG_D[r]) + "</td>");
+                    EscapaMarcacao(t.SPED_REG_D[r]) + "</td>");
         l.push_back("       </tr>");
         l.push_back("</table>");
         l.push_back("<table width=\"100%\" style=\"border-collapse:collapse;\">");
@@ -100,15 +74,15 @@ ListaTextos PaginaDocumentacao(const TabelasLayout& t) {
                                          : "style=\"background-color: #f6f9fb;\"";
             l.push_back(std::string("       <tr ") + cor + ">");
             l.push_back(std::string("           <td width=\"1%\" ") + kCelula +
-                        Escapa(t.SPED_CMP_N[r][f]) + "</td>");
+                        EscapaMarcacao(t.SPED_CMP_N[r][f]) + "</td>");
             l.push_back(std::string("           <td width=\"8%\" ") + kCelula +
-                        Escapa(t.SPED_CMP_C[r][f]) + "</td>");
+                        EscapaMarcacao(t.SPED_CMP_C[r][f]) + "</td>");
             l.push_back(std::string("           <td width=\"90%\" ") + kCelula +
-                        Escapa(t.SPED_CMP_D[r][f]) + "</td>");
+                        EscapaMarcacao(t.SPED_CMP_D[r][f]) + "</td>");
             l.push_back(std::string("           <td width=\"1%\" ") + kCelula +
-                        Escapa(t.SPED_CMP_T[r][f]) + "</td>");
+                        EscapaMarcacao(t.SPED_CMP_T[r][f]) + "</td>");
             l.push_back(std::string("           <td width=\"1%\" ") + kCelula +
-                        Escapa(t.SPED_CMP_B[r][f]) + "</td>");
+                        EscapaMarcacao(t.SPED_CMP_B[r][f]) + "</td>");
             l.push_back("       </tr>");
         }
         l.push_back("</table><br/>");
