@@ -1,5 +1,6 @@
 #include "base/arquivo_dados.h"
 
+#include "base/arquivos.h"
 #include "base/erros.h"
 
 #include "plataforma/sistema.h"
@@ -12,28 +13,6 @@
 #include <new>
 
 namespace tabulon {
-
-namespace {
-
-class DescritorAberto {
-public:
-    DescritorAberto() = default;
-    ~DescritorAberto() { Fecha(fd_); }
-    DescritorAberto(const DescritorAberto&) = delete;
-    DescritorAberto& operator=(const DescritorAberto&) = delete;
-    tabulon::Descritor& ref() { return fd_; }
-    tabulon::Descritor get() const { return fd_; }
-
-private:
-    tabulon::Descritor fd_ = kSemDescritor;
-};
-
-[[noreturn]] void FalhaLeitura(const std::string& caminho, int codigo) {
-    throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                      "\": " + DescreveErroSistema(codigo) + ".");
-}
-
-} // namespace
 
 void ArquivoDados::Reserva(std::size_t capacidade) {
     std::size_t reservado = 0;
@@ -57,12 +36,9 @@ ArquivoDados::~ArquivoDados() {
 
 std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho,
                                                      const ProgressoLeitura& progresso) {
-    DescritorAberto fd;
-    if (const int codigo = AbreLeitura(caminho, fd.ref())) {
-        FalhaLeitura(caminho, codigo);
-    }
+    const LeituraAberta fd(caminho);
     InfoArquivo info;
-    if (const int codigo = InfoDe(fd.get(), info)) {
+    if (const int codigo = InfoDe(fd.fd(), info)) {
         FalhaLeitura(caminho, codigo);
     }
     if (info.tamanho >= std::uint64_t{SIZE_MAX} / 2) {
@@ -95,7 +71,7 @@ std::shared_ptr<const ArquivoDados> ArquivoDados::Le(const std::string& caminho,
             progresso ? std::min<std::size_t>(arquivo->capacidade_ - lidos, std::size_t{16} << 20)
                       : arquivo->capacidade_ - lidos;
         std::size_t n = 0;
-        if (const int codigo = tabulon::Le(fd.get(), arquivo->dados_ + lidos, fatia, n)) {
+        if (const int codigo = tabulon::Le(fd.fd(), arquivo->dados_ + lidos, fatia, n)) {
             FalhaLeitura(caminho, codigo);
         }
         if (n == 0) {

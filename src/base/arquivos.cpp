@@ -44,13 +44,21 @@ std::optional<std::string> LeArquivoSeExistir(const std::string& caminho) {
     return conteudo;
 }
 
-std::string LeArquivo(const std::string& caminho) {
-    Descritor fd = kSemDescritor;
-    if (const int codigo = AbreLeitura(caminho, fd)) {
-        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(codigo) + ".");
+void FalhaLeitura(const std::string& caminho, int codigo) {
+    throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
+                      "\": " + DescreveErroSistema(codigo) + ".");
+}
+
+LeituraAberta::LeituraAberta(const std::string& caminho) {
+    if (const int codigo = AbreLeitura(caminho, fd_)) {
+        FalhaLeitura(caminho, codigo);
     }
-    Fecha(fd);
+}
+
+std::string LeArquivo(const std::string& caminho) {
+    {
+        const LeituraAberta aberto(caminho); // the reason, when it cannot be read
+    }
     auto conteudo = LeArquivoSeExistir(caminho);
     if (!conteudo) {
         throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho + "\".");

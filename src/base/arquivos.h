@@ -19,6 +19,24 @@ std::string LeArquivo(const std::string& caminho);
 
 bool ArquivoExiste(const std::string& caminho);
 
+// Throws ErroArquivo: "Não foi possível ler o arquivo" `caminho`, with the reason for `codigo`
+// (an error code of the platform layer).
+[[noreturn]] void FalhaLeitura(const std::string& caminho, int codigo);
+
+// A file open for reading, closed when this goes; FalhaLeitura when it cannot be opened.
+class LeituraAberta {
+public:
+    explicit LeituraAberta(const std::string& caminho);
+    ~LeituraAberta() { Fecha(fd_); }
+    LeituraAberta(const LeituraAberta&) = delete;
+    LeituraAberta& operator=(const LeituraAberta&) = delete;
+
+    Descritor fd() const { return fd_; }
+
+private:
+    Descritor fd_ = kSemDescritor;
+};
+
 // Streams a new file under a temporary name in the target's folder; Conclui() renames it over
 // the target. If Conclui() is never reached, the temporary file is removed and the target is
 // left as it was. Every failure throws ErroArquivo naming the target file and the reason.

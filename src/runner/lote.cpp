@@ -300,15 +300,8 @@ void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilad
                      const ConfiguracaoLote& config, ContadoresArquivo& contadores,
                      const Varredura& v, GravadorAtomico& copia, ResultadoLote& resultado,
                      Progresso& progresso) {
-    Descritor fd = kSemDescritor;
-    if (const int codigo = AbreLeitura(caminho, fd)) {
-        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(codigo) + ".");
-    }
-    struct FechaAoSair {
-        Descritor fd;
-        ~FechaAoSair() { Fecha(fd); }
-    } fecha{fd};
+    const LeituraAberta aberto(caminho);
+    const Descritor fd = aberto.fd();
 
     CamposLinha campos;
     std::vector<char> valem(regras.size());

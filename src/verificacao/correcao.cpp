@@ -241,15 +241,8 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
 
     // The stretches between the edits are copied from the file inside the kernel; the lines
     // that the edits replace are read again and must be as they were read, and the size too.
-    Descritor fd = kSemDescritor;
-    if (const int codigo = AbreLeitura(caminho, fd)) {
-        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(codigo) + ".");
-    }
-    struct FechaAoSair {
-        Descritor fd;
-        ~FechaAoSair() { Fecha(fd); }
-    } fecha{fd};
+    const LeituraAberta aberto(caminho);
+    const Descritor fd = aberto.fd();
     auto mudou = [&] {
         throw ErroArquivo("O arquivo \"" + caminho +
                           "\" mudou enquanto era corrigido. Nenhum arquivo foi gravado.");
