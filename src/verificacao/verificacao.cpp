@@ -260,8 +260,18 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     std::string_view linha;
     std::size_t inicio = 0;
     if (!leitor.Proxima(linha, inicio) || !linha.starts_with("|0000|")) {
-        verificador.Estrutura(1, CodigoSped(linha),
-                              "o arquivo não começa pelo registro 0000: não é um arquivo SPED");
+        // A text editor that saved the file as UTF-8 may have put its mark in front of 0000.
+        constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
+        if (linha.starts_with(kMarcaUtf8) &&
+            linha.substr(kMarcaUtf8.size()).starts_with("|0000|")) {
+            verificador.Estrutura(
+                1, "0000",
+                "o arquivo começa pela marca de texto UTF-8 (BOM), que o SPED não "
+                "aceita: grave-o sem essa marca");
+        } else {
+            verificador.Estrutura(1, CodigoSped(linha),
+                                  "o arquivo não começa pelo registro 0000: não é um arquivo SPED");
+        }
         resultado.linhas = ContaLinhas(bytes);
         return resultado;
     }

@@ -98,6 +98,11 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
         {"primeira linha não é 0000",
          [](auto& l) { l.erase(l.begin()); },
          {{1, "0001", 0, "o arquivo não começa pelo registro 0000: não é um arquivo SPED"}}},
+        {"marca UTF-8 antes do 0000",
+         [](auto& l) { l.front().insert(0, "\xEF\xBB\xBF"); },
+         {{1, "0000", 0,
+           "o arquivo começa pela marca de texto UTF-8 (BOM), que o SPED não aceita: grave-o sem "
+           "essa marca"}}},
         {"sem 9999",
          [](auto& l) {
              Remove(l, "|9999|51|");
