@@ -2,6 +2,7 @@
 // wrong arguments, and no exception escaping a command.
 #include "cli/cli.h"
 #include "cli/comando.h"
+#include "cli/roda_cli.h"
 
 #include <gtest/gtest.h>
 #include <new>
@@ -11,18 +12,8 @@
 namespace tabulon::cli {
 namespace {
 
-struct Resultado {
-    int codigo;
-    std::string saida;
-    std::string erros;
-};
-
-Resultado Roda(const std::vector<std::string>& argumentos) {
-    std::ostringstream saida;
-    std::ostringstream erros;
-    const int codigo = Executa(argumentos, saida, erros);
-    return {codigo, saida.str(), erros.str()};
-}
+using teste::Resultado;
+using teste::Roda;
 
 // What a failing command throws, chosen by its argument.
 ExecucaoComando MontaFalha(CLI::App& comando) {

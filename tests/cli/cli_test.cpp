@@ -1,5 +1,6 @@
 #include "base/arquivos.h"
 #include "cli/cli.h"
+#include "cli/roda_cli.h"
 #include "export/xlsx.h"
 
 #include <filesystem>
@@ -9,18 +10,8 @@
 namespace tabulon::cli {
 namespace {
 
-struct Resultado {
-    int codigo;
-    std::string saida;
-    std::string erros;
-};
-
-Resultado Roda(const std::vector<std::string>& argumentos) {
-    std::ostringstream saida;
-    std::ostringstream erros;
-    const int codigo = Executa(argumentos, saida, erros);
-    return {codigo, saida.str(), erros.str()};
-}
+using teste::Resultado;
+using teste::Roda;
 
 TEST(Cli, VersaoEAjuda) {
     const Resultado versao = Roda({"--version"});

@@ -1,6 +1,7 @@
 // "tabulon-cli verificar" and "tabulon-cli corrigir" as a user runs them.
 #include "base/arquivos.h"
 #include "cli/cli.h"
+#include "cli/roda_cli.h"
 #include "verificacao/sped_exemplo.h"
 
 #include <filesystem>
@@ -11,20 +12,10 @@
 namespace tabulon::cli {
 namespace {
 
+using teste::Resultado;
+using teste::Roda;
+
 namespace fs = std::filesystem;
-
-struct Saida {
-    int codigo;
-    std::string saida;
-    std::string erros;
-};
-
-Saida Roda(const std::vector<std::string>& argumentos) {
-    std::ostringstream saida;
-    std::ostringstream erros;
-    const int codigo = Executa(argumentos, saida, erros);
-    return {codigo, saida.str(), erros.str()};
-}
 
 TEST(CliVerificar, TextoCsvCodigosDeSaidaECorrecao) {
     const fs::path pasta =
@@ -38,7 +29,7 @@ TEST(CliVerificar, TextoCsvCodigosDeSaidaECorrecao) {
     Troca(linhas, "|9900|C100|2|", "|9900|C100|5|");
     GravaArquivoAtomico(errado, Junta(linhas));
 
-    Saida r = Roda({"verificar", certo});
+    Resultado r = Roda({"verificar", certo});
     EXPECT_EQ(r.codigo, kSucesso);
     EXPECT_EQ(r.saida, "");
     EXPECT_EQ(r.erros, certo + ": nenhum problema em 51 linhas (leiaute 017)\n");
@@ -103,7 +94,7 @@ TEST(CliVerificar, BarraDeProgressoApagadaAntesDoResumo) {
     ConfereBarraApagada(tela2.str(), "sped.txt", arquivo + " -> ");
 
     // Not on a terminal: no bar at all.
-    const Saida r = Roda({"corrigir", arquivo});
+    const Resultado r = Roda({"corrigir", arquivo});
     EXPECT_EQ(r.saida.find('\r'), std::string::npos);
     EXPECT_EQ(r.erros, "");
     fs::remove_all(pasta);
