@@ -16,6 +16,25 @@ namespace {
 
 constexpr std::size_t kTamanhoBuffer = 1 << 20;
 
+// Everything left to read from `fd` into `conteudo`; the error code of a failed read, or 0.
+int LeTudo(Descritor fd, std::string& conteudo) {
+    InfoArquivo info;
+    if (InfoDe(fd, info) == 0) {
+        conteudo.reserve(static_cast<std::size_t>(info.tamanho));
+    }
+    char buffer[65536];
+    for (;;) {
+        std::size_t n = 0;
+        if (const int codigo = Le(fd, buffer, sizeof buffer, n)) {
+            return codigo;
+        }
+        if (n == 0) {
+            return 0;
+        }
+        conteudo.append(buffer, n);
+    }
+}
+
 } // namespace
 
 std::optional<std::string> LeArquivoSeExistir(const std::string& caminho) {
@@ -24,23 +43,11 @@ std::optional<std::string> LeArquivoSeExistir(const std::string& caminho) {
         return std::nullopt;
     }
     std::string conteudo;
-    InfoArquivo info;
-    if (InfoDe(fd, info) == 0) {
-        conteudo.reserve(static_cast<std::size_t>(info.tamanho));
-    }
-    char buffer[65536];
-    for (;;) {
-        std::size_t n = 0;
-        if (Le(fd, buffer, sizeof buffer, n) != 0) {
-            Fecha(fd);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        conteudo.append(buffer, n);
-    }
+    const int codigo = LeTudo(fd, conteudo);
     Fecha(fd);
+    if (codigo != 0) {
+        return std::nullopt;
+    }
     return conteudo;
 }
 
@@ -56,14 +63,12 @@ LeituraAberta::LeituraAberta(const std::string& caminho) {
 }
 
 std::string LeArquivo(const std::string& caminho) {
-    {
-        const LeituraAberta aberto(caminho); // the reason, when it cannot be read
+    const LeituraAberta aberto(caminho);
+    std::string conteudo;
+    if (const int codigo = LeTudo(aberto.fd(), conteudo)) {
+        FalhaLeitura(caminho, codigo);
     }
-    auto conteudo = LeArquivoSeExistir(caminho);
-    if (!conteudo) {
-        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho + "\".");
-    }
-    return std::move(*conteudo);
+    return conteudo;
 }
 
 bool ArquivoExiste(const std::string& caminho) {
