@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three suggested SPED rules run over a file (what "Processar" runs), timed next to `cp` of
 // the file and to a two-pass awk script that writes the same totals. Then a rule that rewrites
 // every C170 line, run on the file as it is (CR LF) and on the same content with LF line ends.

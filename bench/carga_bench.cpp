@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core load of a SPED file into record tabs (what the window runs), timed next to `wc -l`
 // and an awk count of the record codes on the same file, and its peak memory.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core load that the main window runs for a SPED file ("|", "Ignora coluna 1",
 // "Coluna 1"), on state built once, as the window keeps it between loads.
 #pragma once

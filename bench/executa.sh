@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the benchmarks on a synthetic SPED Fiscal file of about 1.4 million lines (~190 MB),
 # generated once into bench/dados/. Usage: bench/executa.sh [BUILD_DIR] [LINHAS]
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a synthetic SPED Fiscal file of layout 017: Windows-1252 text, CR LF line ends, every
 // block of that layout (0, B, C with C100/C170/C190 notes, D, E, G, H, K, 1 and 9), each record
 // with the fields of its layout 017 version (taken from the program's built-in layout table),

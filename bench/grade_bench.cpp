@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the record grid does on a loaded SPED file, each timed next to the core load of the same
 // file: sorting the C170 tab by a numeric column, filtering it by a search over every column,
 // and building the parent links of every line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end-to-end load in the real main window (offscreen), next to the core load of the same
 // file in the same run, and a search over the loaded tab.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the benchmarks: timing a command or a function, peak memory, ratios.
 #pragma once
 

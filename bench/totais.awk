@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The SPED totals in two passes, the reference the runner is measured against:
 # pass 1 counts lines per record code and per block, pass 2 rewrites 9900, X990 and 9999.
 #   mawk -f totais.awk ARQUIVO ARQUIVO > saida

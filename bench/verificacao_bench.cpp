@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SPED check ("Verificar arquivo") timed next to the core load of the same file, and the
 // repair of the totals ("Corrigir totais do SPED") timed next to `cp` of it.
 //

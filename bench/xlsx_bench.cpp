@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook export of every record tab of a loaded SPED file into one .xlsx (no layout:
 // numbered headers, text cells), timed next to a reference that writes the same cells with
 // Python's standard library (zipfile + XML strings), and its peak memory above the loaded file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reference of the workbook benchmark: writes the cells the program's XLSX export writes for
 # a SPED file without a layout (one sheet per record code in order of first appearance, "#Reg."
 # and the line number as a number, numbered headers, every field as text as the window shows

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws instalacao/tabulon.png, the bitmap twin of instalacao/tabulon.svg (same shapes, same
 # colours), with ImageMagick. Run it again after changing the drawing in either file.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Tabulon need.
 # Only what is missing is installed, so running it again costs a second.
 # Usage: scripts/instala-dependencias.sh [MORE_PACKAGES...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """C++ source text for the layout generators in this folder."""
 import sys
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the Windows cross build under wine64: the core test suite (HTTP tests included, against
 # servers on 127.0.0.1), then 'tabulon-cli.exe ajustar --sped --sugeridas' on a synthetic SPED
 # file, whose output must be byte for byte the one of the Linux build.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file does not follow .clang-format.
 file(GLOB_RECURSE fontes ${RAIZ}/src/*.h ${RAIZ}/src/*.cpp ${RAIZ}/tests/*.h ${RAIZ}/tests/*.cpp
      ${RAIZ}/bench/*.cpp ${RAIZ}/bench/*.h)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build folder BUILD into the empty prefix PREFIXO and checks the installed tree:
 # every file in its place, and the installed programs run and find the shipped layouts in
 # share/tabulon (nothing lies next to them in bin/).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The floors of the code: nothing outside src/janelas includes Qt or a window header, and the
 # floor everything stands on (src/plataforma, src/base) includes nothing above itself.
 file(GLOB_RECURSE fontes RELATIVE ${RAIZ} ${RAIZ}/src/*.h ${RAIZ}/src/*.cpp ${RAIZ}/src/*.inc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real HTTP server on 127.0.0.1 for the tests: serves a folder laid out like the publisher's
 // paths, and routes that a test adds.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tests' HTTP server on Windows: tests/windows/httplib.h stands in for cpp-httplib, whose
 # Debian package is built for Linux only.
 add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CLI11 for the Windows cross build: the headers of Debian's libcli11-dev (header-only, the same
 # for every system), seen through a folder of their own so that the cross compiler does not take
 # the rest of the build machine's /usr/include.

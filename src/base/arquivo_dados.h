@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a data file, read once into private memory.
 //
 // The file is copied into the heap rather than mapped: a mapped file that another program

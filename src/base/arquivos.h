@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reading and safe writing. A file is never left half-written in place of a good
 // one: writing goes to a temporary file in the same folder, renamed over the target only once
 // everything has been written.

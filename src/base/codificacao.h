@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text encodings: data files are bytes, screens and tables are UTF-8, and layout files, CSV
 // exports and Brazilian spreadsheets speak Windows-1252. The platform layer converts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors that reach the user: every one carries a clear Portuguese text (UTF-8).
 #pragma once
 

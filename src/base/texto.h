@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small text helpers shared by every part of the program. All strings are byte strings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A progress bar on stderr for the runs over data files (adjusting, checking, repairing), drawn
 // only when stderr is a terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's dispatcher: reads the arguments with CLI11, runs the chosen command
 // and turns every outcome into an exit code (see comando.h for how a command joins the tool).
 #include "cli/cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the command-line tool and how they join it.
 //
 // Adding a command: write src/cli/comando_NOME.cpp (CMake finds it by itself) that

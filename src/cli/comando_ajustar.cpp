@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli ajustar": runs the rules of a rule file over data files, as "Processar" does,
 // writing an adjusted copy ("acertado_" + name) of each next to it.
 #include "base/arquivos.h"

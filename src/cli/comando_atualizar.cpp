@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli atualizar": the layout files update from the command line, with the update
 // window's log lines.
 #include "base/arquivos.h"

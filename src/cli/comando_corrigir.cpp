@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli corrigir": the copy of SPED files with their totals right.
 #include "base/arquivos.h"
 #include "cli/barra_progresso.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli exportar": loads a data file into record tabs as the window does and writes them
 // as CSV or as Excel workbooks, as the export dialog does.
 #include "base/arquivos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli layout": the documentation page (HTML) of a local layout, or of the built-in one.
 #include "cli/comando.h"
 #include "cli/opcoes_leitura.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli traduzir": the sentence of every rule of a rule file.
 #include "base/arquivos.h"
 #include "base/texto.h"

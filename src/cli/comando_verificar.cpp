@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli verificar": the check of SPED files, one problem per line.
 #include "base/arquivos.h"
 #include "cli/barra_progresso.h"

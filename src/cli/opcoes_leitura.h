@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option sets shared by the commands that read data files: the reading settings of the main
 // window (delimiter, record column, "Ignora coluna 1", or --sped for all three) and the layout.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a spreadsheet column of an exported record is: its header name and the kind of its cells
 // (text, number with decimals, date), told by the layout; and the reading of field values as
 // numbers and dates, strict enough that a value that is not exactly one stays text.

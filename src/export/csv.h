@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export of record tabs as ";"-separated text: one block per tab ("Registro: " line, "#Reg."
 // heading line, one line per data row), written one file per record or all into one file.
 // A value holding ";", a double quote, CR or LF is quoted as spreadsheets read it.

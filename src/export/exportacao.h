@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every export format shares: the record tabs to export and their data rows, the
 // destination folder, file names that never replace an existing file, progress and stop, and
 // the error that tells which files were completed before a failure or a stop.

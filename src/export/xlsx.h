@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export of record tabs as Excel workbooks (.xlsx), streamed: each sheet's XML is deflated into
 // the zip as its rows are made, so memory stays flat whatever the size. One sheet per record
 // named by its code ("C170", then "C170 (2)" past the sheet's row limit), "#Reg." (the line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/xlsx_xml.h"
 
 #include "base/codificacao.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XML of an .xlsx workbook, written by hand for speed: cell text escaped as spreadsheets
 // read it back, numbers and dates as cell values, column letters and widths, the cell styles
 // and the small parts that tie the sheets together ([Content_Types].xml, workbook.xml, rels).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A zip archive written front to back into a stream of bytes: each entry deflated as its data
 // comes (zlib, raw deflate), its CRC and sizes in a data descriptor after it, then the central
 // directory. Sizes and offsets that do not fit in 32 bits get the 64-bit (Zip64) records. No

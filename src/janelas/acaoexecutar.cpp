@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "janelas/acaoexecutar.h"
 
 #include "janelas/grade_modelo.h"

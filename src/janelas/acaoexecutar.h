@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule editor: the modal dialog "Ação a Executar" in which the user composes one rule and
 // stores it, with its sentence, in the rule list.
 #pragma once

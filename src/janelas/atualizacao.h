@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout loader window: a small modal window that empties the layout tables and fills them
 // from the layout chosen in a drop-down, with a progress bar, and closes itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "janelas/atualizacaoarquivoslayout.h"
 
 #include "janelas/gui_texto.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout files update window "Atualização de Arquivos de Layout": fetches the layout list
 // and every listed layout's files again, off the GUI thread, with a time-stamped log, progress
 // and a "Cancelar" that stops at once, and then rebuilds the local catalogue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout documentation viewer "Layout de Arquivos": a layout's records and fields as a page,
 // with a text search.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch rule runner: the modal dialog "Executa Acoes" that runs the rule list over data files
 // and writes an adjusted copy of each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export dialog "Exportação de Dados": the record tab in front, or chosen record tabs, into
 // CSV files or Excel workbooks in a folder the user picks, with progress and ESC to stop.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "janelas/filhos.h"
 
 #include "janelas/grade_acoes.h"

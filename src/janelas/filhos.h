@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Filhos" pane under the record tabs: the lines that belong to the current line of the tab
 // in front (a C100's C101…C197), grouped by record, each group under its own header row. A
 // double-click on a line brings it to the front in its tab; "Registro pai" goes the other way.

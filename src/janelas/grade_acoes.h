@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet habits of the record tabs: copy as tab-separated text, sort by a header click,
 // filter by the search, go to a file line, columns fitted to their content, keyboard shortcuts,
 // the list of tabs at the tab bar, dropping a file to open it, and the parent and children of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a StringGrid in a QTableView. The grid's fixed header row and column (when it has them)
 // become the view's horizontal and vertical headers; every other cell is a model cell.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: an exception that escapes any event handler is shown through the
 // user seam instead of ending the program. Qt's own texts (file dialogs, context menus,
 // standard buttons) are in Brazilian Portuguese.

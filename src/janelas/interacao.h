@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one seam between the program and the user: message boxes, file and folder dialogs, the
 // beep and opening an address in the browser. The program installs the Qt implementation; the
 // window tests install a scripted one that records every text and gives the answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "janelas/interacao_qt.h"
 
 #include "janelas/gui_texto.h"

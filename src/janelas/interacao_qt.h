@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real seam: Qt's message boxes, file dialogs, beep and desktop services.
 #pragma once
 

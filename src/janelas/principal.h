@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: settings panel, record tabs, rule list, status bar and menu, and the
 // start-up sequence run when it is first shown.
 #pragma once

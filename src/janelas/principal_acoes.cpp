@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's rule list: new set, new rule, edit, delete, save and open rule files.
 #include "base/arquivos.h"
 #include "janelas/acaoexecutar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands that open the other windows: export, the layout documentation,
 // the layout files update, the about box and the online help.
 #include "janelas/atualizacaoarquivoslayout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's start-up steps that talk to the publisher's server: the version check and
 // the layout discovery. The local layouts are offered at once; every request runs off the GUI
 // thread, and the questions and messages that depend on an answer come when it arrives, in the

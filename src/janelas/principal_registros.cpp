@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's record tabs: opening and loading a data file, the reading settings, the
 // presentation of the tabs (hints, marked rows) and the search.
 #include "base/codificacao.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Problemas" list of a checked SPED file: line, record, field, kind and message of every
 // problem, sortable by any column and filtered by kind. Double-click or Enter on a problem asks
 // the main window to show that line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box "Sobre o Tabulon" and its address label.
 #pragma once
 

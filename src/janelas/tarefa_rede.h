@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network work off the GUI thread. A task runs one function on a thread of its own; what that
 // function has to show or ask is run on the GUI thread, in order. Cancelling the task, or
 // destroying it, stops its requests within a fraction of a second and waits for the thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SPED check and the repair of the totals on the main window: "Verificar arquivo" (menu
 // and button) checks the loaded file and shows the "Problemas" list, whose lines open in their
 // record tab; "Corrigir totais do SPED ..." writes the adjusted copy of the files the user picks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a SPED file is, read from its own bytes: its kind and layout version (from the 0000 line)
 // and where its data end (at the 9999 line; a signed return carries its digital signature after
 // it, and some programs leave blank lines or a Ctrl-Z there).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout files: the layout list "layouts_disponiveis.txt" and each layout's records and fields
 // files, and the loading of a layout's two files into the layout tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SPED Fiscal layout (EFD ICMS/IPI) that the program carries inside itself, so that SPED
 // files have field names and hints even without any layout file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The documentation page of the layout in the tables: an HTML page with a heading per block, a
 // table per record and a row per field.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "layouts/instalacao.h"
 
 #include "base/arquivos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the shipped layout set is: next to the program in a build folder or a Windows install,
 // in "share/tabulon" of the installation prefix when installed on Linux.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SPED Fiscal (EFD ICMS/IPI) layouts of every layout version (COD_VER of record 0000), built
 // into the program: the records of each version in file order, the fields of a record in a
 // version, and the record hierarchy (level, occurrence, parent).

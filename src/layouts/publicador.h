@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program does with the publisher's web server: fetching a file, layout discovery at
 // start-up, the layout files update and the version check. Every function here blocks on the
 // network: the windows call them off the GUI thread.

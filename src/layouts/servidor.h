@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The publisher's web server: where layout files, the published version and the help pages are.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout tables: the one current layout (records and their fields) that every window reads,
 // and the catalogue of the layouts that exist.
 #pragma once

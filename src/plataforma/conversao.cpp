@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the code-page conversions of every system share.
 #include "plataforma/conversao.h"
 

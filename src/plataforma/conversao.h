@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between the code pages the program meets: UTF-8 (screens, tables, rule files) and
 // Windows-1252 (SPED files, layout files, spreadsheets). iconv on POSIX, the Windows API on
 // Windows; one implementation per system beside this header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code-page conversion on POSIX systems, through iconv.
 #include "plataforma/conversao.h"
 

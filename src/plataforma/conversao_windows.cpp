@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code-page conversion on Windows, through MultiByteToWideChar and WideCharToMultiByte. Gives
 // the same bytes as iconv on Linux: the five bytes Windows-1252 leaves undefined, broken UTF-8
 // sequences and characters Windows-1252 cannot hold each become the replacement text.

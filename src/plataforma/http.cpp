@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts that tell the user why a request failed, the same on every system.
 #include "plataforma/http.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP GET of a full address, the program's only network use. One implementation per system
 // (libcurl on Linux, WinHTTP on Windows), both with exactly the behaviour described here; the
 // texts for the user are shared by both (http.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP GET with libcurl, driven through a multi handle so that the request can be cancelled and a
 // stalled server noticed within a few dozen milliseconds, whatever curl is waiting for.
 #include "plataforma/http.h"

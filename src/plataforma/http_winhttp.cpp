@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP GET on Windows, through WinHTTP, with the behaviour described in http.h. WinHTTP is used
 // in its blocking mode on a worker thread of the request; the requesting thread watches the
 // clock, the stall time-out, cancellation and progress every few dozen milliseconds. It ends a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's data folder of the program, where downloaded files go: the same folder the windows
 // get from Qt (QStandardPaths::AppDataLocation with no organisation name), so that the
 // command-line tool and the windows share the downloads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local time of the system clock, broken into its parts (thread-safe on every system).
 #pragma once
 

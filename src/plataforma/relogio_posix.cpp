@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local time on POSIX systems.
 #include "plataforma/relogio.h"
 

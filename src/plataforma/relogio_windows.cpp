@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local time on Windows.
 #include "plataforma/relogio.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stopping the command-line tool without leftovers: when the user interrupts it (Ctrl+C, or the
 // system asks it to end), every temporary file still registered in temporarios.h is removed and
 // the process ends at once with 128 + the signal's number: 130 for an interruption, 143 for a

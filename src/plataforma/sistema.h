@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the program asks of the operating system, in one small portable interface: opening,
 // reading and writing files, the fast copy of untouched spans, syncing to disk, permissions,
 // atomic replace, the program's own folder, large memory blocks and the texts of system errors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating system on Linux and other POSIX systems.
 #include "plataforma/sistema.h"
 

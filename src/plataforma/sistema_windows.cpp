@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating system on Windows. Paths are UTF-8 in the program and UTF-16 for the system
 // (the "W" functions), so every name a user can type opens, whatever the system's code page.
 #include "plataforma/sistema.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temporary files alive right now, so that an interrupted run can remove them. The atomic
 // writer registers its temporary file as soon as it has created it and unregisters it once the
 // file is renamed or removed; the handlers of sinais.h remove what is still registered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record tabs: 90 tabs, each with its record grid, caption and visibility, and the list of
 // the record codes of the current load (one tab per code, in order of first appearance).
 #pragma once

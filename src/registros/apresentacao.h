@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How record tabs present their lines: the header row a record gets, the column hints, and the
 // status bar texts of a load.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search in one column of a record grid: marks every matching row by enclosing its line number in
 // "[" and "]" and steps from match to match.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a data file into the record tabs: one tab per record code (or the lines of one record,
 // or the whole file in one tab), with progress, stop and restart.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide state of the program. The program keeps one instance for its whole run
 // (made in main); windows are given it, and tests build their own.
 #pragma once

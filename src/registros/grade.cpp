@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "registros/grade.h"
 
 #include "base/erros.h"

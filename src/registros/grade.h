@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StringGrid: the table of strings that is at once data and display for the record tabs, the
 // rule list and the runner's file list.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order in which a record tab shows its rows: sorted by a column, filtered by a search, or
 // as the file has them. The grid itself never moves a row: a view keeps a list of grid rows,
 // so line numbers, search marks and parent links stay where they are.

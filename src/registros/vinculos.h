@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parent links between the lines of a SPED file loaded by record: which line each line belongs
 // to (a C170 to its C100), and which lines belong to a line. Built once per load from the
 // record tabs' line numbers, without reading the file's text again.

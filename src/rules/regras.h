@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adjustment rules: the vocabularies whose indices a rule string stores, the suggested rules,
 // the rule string itself, its sentence (Traduz) and rule files (".aud").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the rule list over a data file: an adjusted copy "acertado_" + name is written next to
 // it, and only once it is complete. The data file itself is never written.
 #pragma once

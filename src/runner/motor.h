@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line adjustment engine: whether a rule's conditions hold for a line (TrataLinha) and what
 // the line becomes under its actions (AcertaLinha), with the per-file counters that the counting
 // actions read.

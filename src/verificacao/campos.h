@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks that need the layout of the file's own version: records unknown to it, records
 // away from their parent, the number of fields of a line, numbers, dates and sizes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line counts of a SPED file that its totalling records must match, gathered in one pass:
 // lines per record code, per block (first letter of the code) and in all, and where every 9900,
 // X990 and 9999 line stands with the value it states. The check and the repair of the totals

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "verificacao/correcao.h"
 
 #include "base/arquivo_dados.h"

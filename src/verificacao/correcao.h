@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The repair of the totals of a SPED file ("Corrigir totais do SPED", `tabulon-cli corrigir`):
 // an adjusted copy in which the 9900 list holds exactly one line per record code present, with
 // its real count, and every X990, 9990 and 9999 states the real count. Every other line is

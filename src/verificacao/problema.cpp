@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "verificacao/problema.h"
 
 namespace tabulon {
@@ -12,6 +13,10 @@ std::string_view NomeTipo(TipoProblema tipo) {
         return "Totais";
     }
     return "";
+}
+
+std::string_view NomeGravidade(Gravidade gravidade) {
+    return gravidade == Gravidade::Aviso ? "aviso" : "erro";
 }
 
 std::string DescreveCampo(const Problema& problema) {

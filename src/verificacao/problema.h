@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One problem found in a SPED file: where it is (line, record, field) and what is wrong, in a
 // short Portuguese sentence with the value found and the value expected.
 #pragma once
@@ -18,12 +19,24 @@ enum class TipoProblema : std::uint8_t {
 // "Estrutura", "Campo", "Totais".
 std::string_view NomeTipo(TipoProblema tipo);
 
+// How much a problem weighs: an error makes the return be refused; a warning (the guide's
+// "advertência") is shown but does not stop it.
+enum class Gravidade : std::uint8_t {
+    Erro,
+    Aviso,
+};
+
+// "erro", "aviso".
+std::string_view NomeGravidade(Gravidade gravidade);
+
 struct Problema {
     std::size_t linha = 0; // line of the file, from 1
     std::string registro;  // record code of that line (may be empty on a malformed line)
     int campo = 0;         // field number (1 = REG); 0 when no single field is at fault
     std::string nomeCampo; // the field's name in the file's layout, when known
     TipoProblema tipo = TipoProblema::Estrutura;
+    Gravidade gravidade = Gravidade::Erro;
+    std::string regra; // the id of the rule that found it; empty for the checks of form
     std::string mensagem;
 };
 

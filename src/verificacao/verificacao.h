@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of a SPED file: structure (0000 first, 9999 last, blocks opened, closed and in
 // order), totals (9900, X990, 9990, 9999 against the real counts) and, with the layout of the
 // file's own version, records and fields. One pass over the bytes; nothing is allocated per

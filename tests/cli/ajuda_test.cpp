@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as users expect it: help for the tool and each command, one-line reasons for
 // wrong arguments, and no exception escaping a command.
 #include "cli/cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli atualizar" against a real server on 127.0.0.1: the update's log lines, the
 // downloads in the user's data folder, exit 1 when a file was not updated.
 #include "base/arquivos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/arquivos.h"
 #include "cli/cli.h"
 #include "export/le_planilha.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The synthetic SPED file of the benchmarks is one that "tabulon-cli verificar" finds right (a
 # small one here; the benchmarks write 1.4 million lines with the same generator).
 # Usage: gerador_bench.sh GERA_SPED TABULON_CLI WORK_FOLDER

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Interrupting "tabulon-cli ajustar" in the middle of a large file (Ctrl+C, or a request to end)
 # leaves no temporary file and no adjusted copy, keeps the data file as it was, and ends with
 # 128 + the signal: 130 for SIGINT, 143 for SIGTERM. Exits 77 (skipped) when a run ends before

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The man page made at build time documents every command and every option of the tool.
 file(READ ${PAGINA} texto)
 # (help2man sets option names apart with font escapes: look for the words, not the lines.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli verificar" and "tabulon-cli corrigir" as a user runs them.
 #include "base/arquivos.h"
 #include "cli/cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the export tests share: a folder of their own, and record tabs as a SPED load leaves them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet columns of a SPED Fiscal layout version.
 #include "export/colunas.h"
 

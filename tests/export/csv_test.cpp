@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/codificacao.h"
 #include "export/apoio_exportacao.h"
 #include "export/csv.h"

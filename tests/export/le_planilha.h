@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an .xlsx workbook back as a spreadsheet program would, for the tests: the parts come
 // out of the zip by the tests' strict zip reader; sheets, cells, number formats, frozen header
 // and filter are read from their XML.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A strict reader of zip archives for the tests, with zlib: the central directory and its
 // 64-bit records, each local header, the data inflated and checked against its CRC and sizes,
 // the data descriptor after it. Every departure from the format fails the test that reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook export, read back from the written .xlsx files.
 #include "export/apoio_exportacao.h"
 #include "export/le_planilha.h"

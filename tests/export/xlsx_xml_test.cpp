@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of workbook XML: cell text escaping, numbers, dates, columns.
 #include "export/xlsx_xml.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zip writer, read back record by record by the tests' own strict reader (central
 // directory, 64-bit records, local headers, data descriptors, inflated data and CRC), and by
 // Python's zipfile where the build machine runs it.

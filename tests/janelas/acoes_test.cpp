@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule editor dialog and the rule list of the main window.
 #include "base/arquivos.h"
 #include "janelas/acaoexecutar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch rule runner dialog, with the main window's rules and settings.
 #include "base/arquivos.h"
 #include "janelas/apoio_gui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export dialog, the documentation viewer and the about box.
 #include "base/arquivos.h"
 #include "janelas/apoio_gui.h"

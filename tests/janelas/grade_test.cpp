@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record grid as a spreadsheet user drives it: copy, sort, filter, go to a line, the
 // keyboard, dropping a file, and the hazards of the settings and the status bar.
 #include "base/arquivos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted user for window tests: records every message, dialog and beep, and answers from
 // queues that the test fills beforehand.
 #pragma once

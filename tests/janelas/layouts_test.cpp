@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout loader window and the layouts offered at start-up.
 #include "base/arquivos.h"
 #include "janelas/apoio_gui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window right after start-up, and the window-wide behaviour of the foundation.
 #include "janelas/apoio_gui.h"
 #include "janelas/grade_modelo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record tabs driven through the real main window: opening and loading, the stop question,
 // restart, layouts, hints, search and hidden marked rows.
 #include "base/arquivos.h"

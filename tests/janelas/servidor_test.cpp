@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up against the publisher's server (first run, offline, new version, a server that does
 // not answer) and the layout files update window, with a real HTTP server on 127.0.0.1.
 #include "base/arquivos.h"

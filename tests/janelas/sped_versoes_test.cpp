@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SPED files in the main window with the shipped "Sped Fiscal" layout chosen: each file gets the
 // field names and hints of its own layout version, other kinds of SPED file numbered columns,
 // and what follows the 9999 line stays out of the tabs.

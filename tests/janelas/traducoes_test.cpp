@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts in the dialogs a user can reach: the file and folder dialogs, the edit context
 // menu. With TABULON_CAPTURAS set to a folder, the file dialog is saved there as a picture.
 #include "janelas/gui_aplicacao.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Verificar arquivo" and "Corrigir totais do SPED" on the main window: the Problemas list fills,
 // sorts and filters, and a double-click or Enter shows the line in its record tab.
 #include "base/arquivos.h"

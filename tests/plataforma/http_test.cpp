@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP client against a real server on 127.0.0.1: what counts as a download, redirects, the
 // body limit, time-outs, cancellation, and the reasons given to the user.
 #include "plataforma/http.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer: refusing what is not a regular file without waiting on it, copying spans,
 // syncing, permissions, atomic replace and Portuguese error texts (names too long among them).
 #include "plataforma/sistema.h"

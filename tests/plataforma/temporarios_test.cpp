@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry of temporary files an interruption removes: the atomic writer keeps its
 // temporary file there exactly while it exists.
 #include "base/arquivos.h"

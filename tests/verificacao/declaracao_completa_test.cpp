@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check on a whole month's return of layout 018 shaped like the ones companies send (every
 // block, the usual records of each, Windows-1252 text, CR LF, a signature after 9999): nothing to
 // report; and faults put into copies of it, each reported at its own line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small SPED file whose structure, fields and totals are right, and helpers that break one
 // thing in it at a time.
 #pragma once

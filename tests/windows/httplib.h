@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of cpp-httplib's server that the tests use, on Winsock, for the Windows build (the
 // Debian package ships httplib compiled for Linux only). Same names and meanings, so the tests
 // compile unchanged: routes by regular expression, a folder mounted at "/", fixed bodies, bodies

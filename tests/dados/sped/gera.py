@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the small made-up SPED files of the tests (no real company data): EFD ICMS/IPI files
 of layout versions 002, 017 and 020 with right totals, a signed one (binary bytes after 9999),
 one with a blank line and a Ctrl-Z after 9999, a whole month's return of layout 018 shaped like
