@@ -25,8 +25,9 @@ std::size_t Caracteres(std::string_view v) {
     return n;
 }
 
+// At most ~60 characters of the value, valid UTF-8, control characters escaped.
 std::string Aspas(std::string_view v) {
-    return "\"" + std::string(v) + "\"";
+    return CitaValor(v);
 }
 
 bool EhData(const CampoSped& campo) {
@@ -78,7 +79,7 @@ void VerificadorLeiaute::Linha(std::string_view linha, std::string_view codigo, 
         if (!info.desconhecidoRelatado && !SoConta()) {
             info.desconhecidoRelatado = true;
             relata_(numero, codigo, 0, {}, TipoProblema::Estrutura,
-                    "registro " + std::string(codigo) + " não existe no leiaute " + nomeVersao_);
+                    "registro " + TextoDoArquivo(codigo) + " não existe no leiaute " + nomeVersao_);
         }
         return;
     }

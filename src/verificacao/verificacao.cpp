@@ -7,6 +7,8 @@
 #include "layouts/leiautes_sped.h"
 #include "verificacao/campos.h"
 #include "verificacao/contagem.h"
+#include "verificacao/numeros_sped.h"
+#include "verificacao/regras_conteudo.h"
 
 #include <algorithm>
 #include <array>
@@ -32,7 +34,26 @@ std::string Informado(const LinhaTotal& total) {
     if (LeInteiro(total.valor, n) && n >= 0) {
         return "informado " + total.valor;
     }
-    return "informado \"" + total.valor + "\"";
+    return "informado " + CitaValor(total.valor);
+}
+
+// A message of the checks of form says its record or field first ("VL_ITEM: ...", "0220: 3
+// campos ...", "C191 deve vir ..."); the outputs name them before the message, once.
+std::string SemPrefixo(std::string mensagem, std::string_view registro,
+                       std::string_view nomeCampo) {
+    for (const std::string_view nome : {nomeCampo, registro}) {
+        if (nome.empty() || !std::string_view(mensagem).starts_with(nome) ||
+            mensagem.size() <= nome.size() + 1) {
+            continue;
+        }
+        if (mensagem.compare(nome.size(), 2, ": ") == 0) {
+            return mensagem.substr(nome.size() + 2);
+        }
+        if (mensagem[nome.size()] == ' ') {
+            return mensagem.substr(nome.size() + 1);
+        }
+    }
+    return mensagem;
 }
 
 bool Confere(const LinhaTotal& total, std::size_t esperado) {
@@ -40,29 +61,56 @@ bool Confere(const LinhaTotal& total, std::size_t esperado) {
     return LeInteiro(total.valor, n) && n >= 0 && static_cast<std::size_t>(n) == esperado;
 }
 
-class Verificador {
+class Verificador : public DestinoProblemas {
 public:
-    Verificador(const OpcoesVerificacao& opcoes, ResultadoVerificacao& resultado)
-        : opcoes_(opcoes), r_(resultado) {}
+    Verificador(const OpcoesVerificacao& opcoes, ResultadoVerificacao& resultado,
+                ObservadorVerificacao& observador)
+        : opcoes_(opcoes), r_(resultado), observador_(observador),
+          recebe_(observador.RecebeProblemas()) {
+        cheia_ = !recebe_ && opcoes_.maxProblemas == 0;
+    }
 
+    // A problem of the checks of form (always an error).
     void Problema_(std::size_t linha, std::string_view registro, int campo,
                    std::string_view nomeCampo, TipoProblema tipo, std::string mensagem) {
-        ++r_.totalProblemas;
-        if (r_.problemas.size() >= opcoes_.maxProblemas) {
-            cheia_ = true;
+        if (SoConta(Gravidade::Erro)) {
             return;
         }
         Problema p;
         p.linha = linha;
-        p.registro.assign(registro);
+        // A record code is short; a line that does not start with one may give a huge "code".
+        p.registro = registro.size() <= 8 ? std::string(registro) : TextoDoArquivo(registro);
         p.campo = campo;
         p.nomeCampo.assign(nomeCampo);
         p.tipo = tipo;
-        p.mensagem = std::move(mensagem);
-        r_.problemas.push_back(std::move(p));
-        cheia_ = r_.problemas.size() >= opcoes_.maxProblemas;
+        p.mensagem = SemPrefixo(std::move(mensagem), registro, nomeCampo);
+        Relata(std::move(p));
     }
     const bool& Cheia() const { return cheia_; }
+
+    // DestinoProblemas: the content rules report here too.
+    bool SoConta(Gravidade gravidade) override {
+        if (!cheia_) {
+            return false;
+        }
+        ++r_.totalProblemas;
+        r_.totalAvisos += gravidade == Gravidade::Aviso;
+        return true;
+    }
+    void Relata(Problema p) override {
+        ++r_.totalProblemas;
+        r_.totalAvisos += p.gravidade == Gravidade::Aviso;
+        ++r_.porTipo[static_cast<std::size_t>(p.tipo)];
+        GaranteTextoSeguro(p.registro);
+        GaranteTextoSeguro(p.mensagem);
+        if (recebe_) {
+            observador_.Achado(p);
+        }
+        if (r_.problemas.size() < opcoes_.maxProblemas) {
+            r_.problemas.push_back(std::move(p));
+        }
+        cheia_ = !recebe_ && r_.problemas.size() >= opcoes_.maxProblemas;
+    }
     void Estrutura(std::size_t linha, std::string_view registro, std::string mensagem) {
         Problema_(linha, registro, 0, {}, TipoProblema::Estrutura, std::move(mensagem));
     }
@@ -128,7 +176,8 @@ public:
                                    [&](const auto& p) { return p.first == t.codigo; });
             if (ja != primeira.end()) {
                 Problema_(linha, "9900", 2, "REG_BLC", TipoProblema::Totais,
-                          "9900 " + t.codigo + ": repetido; o registro já tem a linha 9900 " +
+                          "9900 " + TextoDoArquivo(t.codigo) +
+                              ": repetido; o registro já tem a linha 9900 " +
                               std::to_string(ja->second));
                 continue;
             }
@@ -136,12 +185,12 @@ public:
             const std::size_t real = contagem.LinhasDe(t.codigo);
             if (real == 0) {
                 Problema_(linha, "9900", 2, "REG_BLC", TipoProblema::Totais,
-                          "9900 " + t.codigo + ": o registro não está no arquivo (" + Informado(t) +
-                              ")");
+                          "9900 " + TextoDoArquivo(t.codigo) +
+                              ": o registro não está no arquivo (" + Informado(t) + ")");
             } else if (!Confere(t, real)) {
                 Problema_(linha, "9900", 3, "QTD_REG_BLC", TipoProblema::Totais,
-                          "9900 " + t.codigo + ": " + Informado(t) + ", encontrado " +
-                              std::to_string(real));
+                          "9900 " + TextoDoArquivo(t.codigo) + ": " + Informado(t) +
+                              ", encontrado " + std::to_string(real));
             }
         }
         for (const InfoRegistro& reg : contagem.Registros()) {
@@ -152,7 +201,7 @@ public:
                                          [&](const auto& p) { return p.first == reg.codigo; });
             if (!tem) {
                 Problema_(reg.primeira, reg.codigo, 0, {}, TipoProblema::Totais,
-                          reg.codigo + ": sem linha 9900 (encontrado " +
+                          TextoDoArquivo(reg.codigo) + ": sem linha 9900 (encontrado " +
                               std::to_string(reg.linhas) +
                               (reg.linhas == 1 ? " linha)" : " linhas)"));
             }
@@ -203,7 +252,7 @@ private:
         if (!abertura) {
             Estrutura(numero, codigo,
                       "bloco " + b + " começa sem o registro " + b + "001 (encontrado " +
-                          Texto(codigo) + ")");
+                          TextoDoArquivo(codigo) + ")");
         }
         if (!vistos_[indice]) {
             primeiraDoBloco_[indice] = numero;
@@ -228,6 +277,8 @@ private:
 
     const OpcoesVerificacao& opcoes_;
     ResultadoVerificacao& r_;
+    ObservadorVerificacao& observador_;
+    bool recebe_;
     std::string_view bytes_;
     bool fiscal_ = false;
     char blocoAtual_ = '\0';
@@ -244,15 +295,56 @@ private:
 
 } // namespace
 
-std::size_t ResultadoVerificacao::ProblemasDoTipo(TipoProblema tipo) const {
-    return static_cast<std::size_t>(std::count_if(
-        problemas.begin(), problemas.end(), [&](const Problema& p) { return p.tipo == tipo; }));
+namespace {
+
+// The type and layout version of the check. A 0000 whose COD_VER is no number but whose dates
+// are those of EFD ICMS/IPI is one; a COD_VER that is no version of the table (not a number,
+// "000", "99999999") is checked with the layout of the file's period, and the content rules
+// report it; a newer one than the table knows, with the newest layout, and a note says so.
+IdentificacaoSped IdentificaParaVerificar(std::string_view linha, bool conteudo,
+                                          std::vector<std::string>& avisos) {
+    IdentificacaoSped id = IdentificaSped(linha);
+    std::string_view codVer, inicio, fim;
+    ElementoSped(linha, 2, codVer);
+    ElementoSped(linha, 4, inicio);
+    ElementoSped(linha, 5, fim);
+    const int dataInicio = LeDataSped(inicio);
+    if (id.tipo == TipoSped::Desconhecido && dataInicio != 0 && LeDataSped(fim) != 0) {
+        id.tipo = TipoSped::Fiscal;
+        id.codVer = 0;
+    }
+    if (id.tipo != TipoSped::Fiscal) {
+        return id;
+    }
+    const bool tresAlgarismos = codVer.size() == 3 && id.codVer > 0;
+    if (VersaoConhecida(id.codVer) && tresAlgarismos) {
+        id.versaoAproximada = false; // 001 and 020 have the layouts of 002 and 019
+        return id;
+    }
+    if (tresAlgarismos && id.codVer > UltimaVersaoSped()) {
+        avisos.push_back("o COD_VER " + std::string(codVer) +
+                         " não está na tabela de leiautes; usado o leiaute " +
+                         NomeDaVersaoSped(id.versao));
+        return id;
+    }
+    const int doPeriodo = VersaoDoPeriodo(dataInicio);
+    id.versao = std::clamp(doPeriodo != 0 ? doPeriodo : UltimaVersaoSped(), PrimeiraVersaoSped(),
+                           UltimaVersaoSped());
+    id.versaoAproximada = true;
+    if (!conteudo) {
+        avisos.push_back("o COD_VER " + CitaValor(codVer) +
+                         " não é uma versão do leiaute; usado o leiaute " +
+                         NomeDaVersaoSped(id.versao));
+    }
+    return id;
 }
+
+} // namespace
 
 ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao& observador,
                                   const OpcoesVerificacao& opcoes) {
     ResultadoVerificacao resultado;
-    Verificador verificador(opcoes, resultado);
+    Verificador verificador(opcoes, resultado, observador);
     verificador.DefineBytes(bytes);
 
     const std::size_t fimDados = FimDosDadosSped(bytes);
@@ -276,31 +368,27 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         resultado.linhas = ContaLinhas(bytes);
         return resultado;
     }
-    const IdentificacaoSped id = IdentificaSped(linha);
+    const IdentificacaoSped id = IdentificaParaVerificar(linha, opcoes.conteudo, resultado.avisos);
     resultado.tipoArquivo = NomeDoTipoSped(id.tipo);
     const bool fiscal = id.tipo == TipoSped::Fiscal;
     verificador.DefineFiscal(fiscal);
     std::unique_ptr<VerificadorLeiaute> leiaute;
+    std::unique_ptr<VerificadorConteudo> conteudo;
     std::size_t excedentes = 0; // problems found once the list was full, not yet counted
     if (!fiscal) {
         resultado.avisos.push_back("arquivo " + resultado.tipoArquivo +
                                    ": só a estrutura e os totais foram verificados");
-    } else if (id.versao > 0) {
+    } else {
         resultado.leiaute = NomeDaVersaoSped(id.versao);
-        if (id.versaoAproximada) {
-            resultado.avisos.push_back("o COD_VER " + NomeDaVersaoSped(id.codVer) +
-                                       " não está na tabela de leiautes; usado o leiaute " +
-                                       resultado.leiaute);
-        }
         leiaute = std::make_unique<VerificadorLeiaute>(
             id.versao,
             [&verificador](std::size_t l, std::string_view r, int c, std::string_view n,
                            TipoProblema t,
                            std::string m) { verificador.Problema_(l, r, c, n, t, std::move(m)); },
             verificador.Cheia(), excedentes);
-    } else {
-        resultado.avisos.push_back(
-            "o COD_VER do registro 0000 não é um número: os campos não foram verificados");
+        if (opcoes.conteudo) {
+            conteudo = std::make_unique<VerificadorConteudo>(id.versao, verificador, opcoes.resumo);
+        }
     }
 
     auto contagem = std::make_unique<ContagemSped>();
@@ -309,6 +397,9 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         contagem->Conta(linha, "0000", PosicaoLinha{1, inicio, linha.size(), leitor.Posicao()});
     if (leiaute) {
         leiaute->Linha(linha, "0000", static_cast<std::size_t>(slot0000), 1);
+    }
+    if (conteudo) {
+        conteudo->Linha(linha, "0000", static_cast<std::size_t>(slot0000), 1);
     }
     std::string_view codigo = "0000";
     bool tem9999 = false;
@@ -321,6 +412,9 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         verificador.Linha(linha, codigo, numero);
         if (leiaute && !codigo.empty()) {
             leiaute->Linha(linha, codigo, static_cast<std::size_t>(slot), numero);
+        }
+        if (conteudo) {
+            conteudo->Linha(linha, codigo, static_cast<std::size_t>(slot), numero);
         }
         if (Iguais(codigo, "9999")) {
             tem9999 = true;
@@ -344,6 +438,9 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     if (leiaute) {
         leiaute->Fim(verificador.PrimeiraDoBloco(), numero);
     }
+    if (conteudo) {
+        conteudo->Fim(numero);
+    }
     verificador.Totais(*contagem);
     resultado.totalProblemas += excedentes;
     std::stable_sort(resultado.problemas.begin(), resultado.problemas.end(),
@@ -366,9 +463,15 @@ std::string ResumoVerificacao(const ResultadoVerificacao& resultado) {
     } else {
         texto = std::to_string(resultado.totalProblemas) +
                 (resultado.totalProblemas == 1 ? " problema" : " problemas");
+        if (resultado.totalAvisos > 0) {
+            const std::size_t erros = resultado.TotalErros();
+            texto += ", " + std::to_string(erros) + (erros == 1 ? " erro" : " erros") + " e " +
+                     std::to_string(resultado.totalAvisos) +
+                     (resultado.totalAvisos == 1 ? " aviso" : " avisos");
+        }
         std::string partes;
-        for (TipoProblema tipo :
-             {TipoProblema::Estrutura, TipoProblema::Campo, TipoProblema::Totais}) {
+        for (TipoProblema tipo : {TipoProblema::Estrutura, TipoProblema::Campo,
+                                  TipoProblema::Totais, TipoProblema::Conteudo}) {
             const std::size_t n = resultado.ProblemasDoTipo(tipo);
             if (n > 0) {
                 if (!partes.empty()) {
@@ -377,7 +480,9 @@ std::string ResumoVerificacao(const ResultadoVerificacao& resultado) {
                 partes += std::to_string(n) + " de " + MinusculasAscii(NomeTipo(tipo));
             }
         }
-        texto += " (" + partes + ")";
+        if (!partes.empty()) {
+            texto += " (" + partes + ")";
+        }
         if (resultado.problemas.size() < resultado.totalProblemas) {
             texto +=
                 "; a lista mostra os " + std::to_string(resultado.problemas.size()) + " primeiros";

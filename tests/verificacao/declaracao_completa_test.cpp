@@ -79,19 +79,27 @@ TEST(DeclaracaoCompleta, NadaARelatar) {
     EXPECT_NE(d.linhas[0].find("\xC1GUA BRANCA IND\xDASTRIA"), std::string::npos);
     ASSERT_GT(d.assinatura.size(), 100u);
 
-    // The records it uses are the same in the layouts of 2023 and 2025: stated as either, it
-    // is as clean.
-    for (const std::string versao : {"018", "017", "019"}) {
+    const ResultadoVerificacao r = Verifica(Junta(d));
+    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+    EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
+    EXPECT_EQ(r.leiaute, "018");
+    EXPECT_TRUE(r.avisos.empty());
+    EXPECT_EQ(r.linhas, d.linhas.size());
+    EXPECT_EQ(r.bytesDepoisDe9999, d.assinatura.size());
+
+    // The records it uses are the same in the layouts of 2023 and 2025: stated as either, its
+    // form is as right, and the one thing wrong is the version for a month of 2024.
+    for (const std::string versao : {"017", "019"}) {
         SCOPED_TRACE(versao);
         Declaracao copia = d;
         copia.linhas[0].replace(6, 3, versao);
-        const ResultadoVerificacao r = Verifica(Junta(copia));
-        EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
-        EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
-        EXPECT_EQ(r.leiaute, versao);
-        EXPECT_TRUE(r.avisos.empty());
-        EXPECT_EQ(r.linhas, d.linhas.size());
-        EXPECT_EQ(r.bytesDepoisDe9999, d.assinatura.size());
+        const ResultadoVerificacao outra = Verifica(Junta(copia));
+        EXPECT_EQ(outra.leiaute, versao);
+        ASSERT_EQ(outra.problemas.size(), 1u) << Lista(outra);
+        EXPECT_EQ(outra.problemas[0].regra, "0000_COD_VER_PERIODO");
+        EXPECT_EQ(outra.problemas[0].mensagem,
+                  versao + " não é a versão do período do arquivo: de 01/01/2024 a 31/12/2024 "
+                           "vale o leiaute 018");
     }
     // Read from the disk as it is.
     EXPECT_EQ(Junta(d), LeArquivo(kArquivo));
@@ -118,13 +126,13 @@ TEST(DeclaracaoCompleta, FalhasPostasNumaCopia) {
     };
     const std::vector<Caso> casos = {
         {"decimais a mais", troca("|C170|1|MP001|", "|KG|10000,00|", "|KG|10000,005|"), "C170", 7,
-         "VL_ITEM: \"10000,005\" tem 3 decimais; o máximo é 2"},
+         "\"10000,005\" tem 3 decimais; o máximo é 2"},
         {"data que não existe", troca("|D100|", "|08032024|", "|30022024|"), "D100", 11,
-         "DT_DOC: data inexistente \"30022024\" (DDMMAAAA)"},
+         "data inexistente \"30022024\" (DDMMAAAA)"},
         {"tamanho exato", troca("|E116|", "|032024|", "|32024|"), "E116", 10,
-         "MES_REF: \"32024\" tem 5 caracteres; devem ser 6"},
+         "\"32024\" tem 5 caracteres; devem ser 6"},
         {"campo a menos", troca("|0220|CX|12|7891000200216|", "7891000200216|", ""), "0220", 0,
-         "0220: 3 campos; o leiaute 018 tem 4"},
+         "3 campos; o leiaute 018 tem 4"},
         {"filho fora do pai",
          [](std::vector<std::string>& linhas) {
              // The C191 of the sale to the company moved under the consumer's C101.
@@ -136,7 +144,7 @@ TEST(DeclaracaoCompleta, FalhasPostasNumaCopia) {
              return c101 + 1;
          },
          "C191", 0,
-         "C191 deve vir dentro de um registro C190 (o registro de nível 3 acima dele é C101)"},
+         "deve vir dentro de um registro C190 (o registro de nível 3 acima dele é C101)"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

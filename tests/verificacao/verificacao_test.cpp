@@ -18,9 +18,13 @@ struct Esperado {
     std::string mensagem;
 };
 
+// The checks of form: the small file of sped_exemplo.h is right in its form, not a whole
+// return (the content rules are tested in regras_conteudo_test.cpp).
 ResultadoVerificacao Verifica(const std::string& texto) {
     ObservadorVerificacao observador;
-    return VerificaSped(texto, observador);
+    OpcoesVerificacao opcoes;
+    opcoes.conteudo = false;
+    return VerificaSped(texto, observador, opcoes);
 }
 
 std::string Lista(const ResultadoVerificacao& r) {
@@ -57,21 +61,21 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
     const std::vector<Caso> casos = {
         {"9900 com a contagem errada",
          [](auto& l) { Troca(l, "|9900|C100|2|", "|9900|C100|5|"); },
-         {{31, "9900", 3, "9900 C100: informado 5, encontrado 2"}}},
+         {{31, "9900", 3, "C100: informado 5, encontrado 2"}}},
         {"9900 sem a contagem",
          [](auto& l) { Troca(l, "|9900|C190|2|", "|9900|C190|"); },
-         {{32, "9900", 0, "9900: 2 campos; o leiaute 017 tem 3"},
-          {32, "9900", 3, "9900 C190: informado vazio, encontrado 2"}}},
+         {{32, "9900", 0, "2 campos; o leiaute 017 tem 3"},
+          {32, "9900", 3, "C190: informado vazio, encontrado 2"}}},
         {"X990 errado",
          [](auto& l) { Troca(l, "|C990|6|", "|C990|7|"); },
-         {{11, "C990", 2, "C990: informado 7, encontrado 6"}}},
+         {{11, "C990", 2, "informado 7, encontrado 6"}}},
         {"9990 errado",
          [](auto& l) { Troca(l, "|9990|28|", "|9990|27|"); },
-         {{50, "9990", 2, "9990: informado 27, encontrado 28"}}},
+         {{50, "9990", 2, "informado 27, encontrado 28"}}},
         {"9999 errado",
          [](auto& l) { Troca(l, "|9999|51|", "|9999|5l|"); },
-         {{51, "9999", 2, "QTD_LIN: \"5l\" não é um número"},
-          {51, "9999", 2, "9999: informado \"5l\", encontrado 51"}}},
+         {{51, "9999", 2, "\"5l\" não é um número"},
+          {51, "9999", 2, "informado \"5l\", encontrado 51"}}},
         {"9900 de um registro ausente",
          [](auto& l) {
              InsereAntes(l, "|9900|C990|1|", "|9900|C170|3|");
@@ -79,7 +83,7 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
              Troca(l, "|9990|28|", "|9990|29|");
              Troca(l, "|9999|51|", "|9999|52|");
          },
-         {{33, "9900", 2, "9900 C170: o registro não está no arquivo (informado 3)"}}},
+         {{33, "9900", 2, "C170: o registro não está no arquivo (informado 3)"}}},
         {"9900 repetido",
          [](auto& l) {
              InsereAntes(l, "|9900|C190|2|", "|9900|C100|2|");
@@ -87,7 +91,7 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
              Troca(l, "|9990|28|", "|9990|29|");
              Troca(l, "|9999|51|", "|9999|52|");
          },
-         {{32, "9900", 2, "9900 C100: repetido; o registro já tem a linha 9900 31"}}},
+         {{32, "9900", 2, "C100: repetido; o registro já tem a linha 9900 31"}}},
         {"registro sem 9900",
          [](auto& l) {
              Remove(l, "|9900|C190|2|");
@@ -95,7 +99,7 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
              Troca(l, "|9990|28|", "|9990|27|");
              Troca(l, "|9999|51|", "|9999|50|");
          },
-         {{8, "C190", 0, "C190: sem linha 9900 (encontrado 2 linhas)"}}},
+         {{8, "C190", 0, "sem linha 9900 (encontrado 2 linhas)"}}},
         {"primeira linha não é 0000",
          [](auto& l) { l.erase(l.begin()); },
          {{1, "0001", 0, "o arquivo não começa pelo registro 0000: não é um arquivo SPED"}}},
@@ -128,9 +132,9 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
          },
          {{6, "C100", 0, "bloco C começa sem o registro C001 (encontrado C100)"},
           {6, "C100", 0,
-           "C100 deve vir dentro de um registro C001 (o registro de nível 1 acima dele é B990)"},
+           "deve vir dentro de um registro C001 (o registro de nível 1 acima dele é B990)"},
           {7, "C001", 0, "registro C001 fora do início do bloco C"},
-          {8, "C190", 0, "C190 deve vir dentro de um registro C100"}}},
+          {8, "C190", 0, "deve vir dentro de um registro C100"}}},
         {"linha depois do X990",
          [](auto& l) {
              Remove(l, "|C990|6|");
@@ -138,7 +142,7 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
                          "|C990|6|");
          },
          {{11, "C190", 0, "linha do bloco C depois do registro C990"},
-          {11, "C190", 0, "C190 deve vir dentro de um registro C100"}}},
+          {11, "C190", 0, "deve vir dentro de um registro C100"}}},
         {"bloco sem X990",
          [](auto& l) {
              Remove(l, "|C990|6|");
@@ -158,7 +162,7 @@ TEST(VerificacaoSped, CadaProblemaNaSuaLinha) {
              Troca(l, "|9999|51|", "|9999|53|");
          },
          {{14, "C001", 0, "bloco C aparece de novo, depois do bloco D"},
-          {15, "C990", 2, "C990: informado 2, encontrado 8"}}},
+          {15, "C990", 2, "informado 2, encontrado 8"}}},
         {"linha em branco",
          [](auto& l) {
              InsereAntes(l, "|D001|1|", "");
@@ -199,31 +203,30 @@ TEST(VerificacaoSped, CamposERegistrosPeloLeiauteDoArquivo) {
     const std::vector<Caso> casos = {
         {"número com letra",
          [&](auto& l) { Troca(l, c190, trocaNaLinha(c190, "|100,00|100,00|", "|1OO,00|100,00|")); },
-         {{8, "C190", 5, "VL_OPR: \"1OO,00\" não é um número (a vírgula separa os decimais)"}}},
+         {{8, "C190", 5, "\"1OO,00\" não é um número (a vírgula separa os decimais)"}}},
         {"decimais demais",
          [&](auto& l) { Troca(l, c190, trocaNaLinha(c190, "|18,00|100,00", "|18,005|100,00")); },
-         {{8, "C190", 4, "ALIQ_ICMS: \"18,005\" tem 3 decimais; o máximo é 2"}}},
+         {{8, "C190", 4, "\"18,005\" tem 3 decimais; o máximo é 2"}}},
         {"decimais num inteiro",
          [&](auto& l) { Troca(l, c100, trocaNaLinha(c100, "|123|", "|123,5|")); },
-         {{7, "C100", 8, "NUM_DOC: \"123,5\" tem decimais; o campo é inteiro"}}},
+         {{7, "C100", 8, "\"123,5\" tem decimais; o campo é inteiro"}}},
         {"data inexistente",
          [&](auto& l) { Troca(l, c100, trocaNaLinha(c100, "|05012023|", "|30022023|")); },
-         {{7, "C100", 10, "DT_DOC: data inexistente \"30022023\" (DDMMAAAA)"}}},
+         {{7, "C100", 10, "data inexistente \"30022023\" (DDMMAAAA)"}}},
         {"tamanho exato",
          [&](auto& l) { Troca(l, c100, trocaNaLinha(c100, chave, chave.substr(1))); },
-         {{7, "C100", 9, "CHV_NFE: \"" + chave.substr(1) + "\" tem 43 caracteres; devem ser 44"}}},
+         {{7, "C100", 9, "\"" + chave.substr(1) + "\" tem 43 caracteres; devem ser 44"}}},
         {"tamanho máximo",
          [&](auto& l) {
              Troca(l, c100, trocaNaLinha(c100, "|F001|", "|" + std::string(61, 'F') + "|"));
          },
-         {{7, "C100", 4,
-           "COD_PART: \"" + std::string(61, 'F') + "\" tem 61 caracteres; o máximo é 60"}}},
+         {{7, "C100", 4, "\"" + std::string(60, 'F') + "…\" tem 61 caracteres; o máximo é 60"}}},
         {"campos de menos",
          [](auto& l) {
              Troca(l, "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||",
                    "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00|");
          },
-         {{10, "C190", 0, "C190: 11 campos; o leiaute 017 tem 12"}}},
+         {{10, "C190", 0, "11 campos; o leiaute 017 tem 12"}}},
         {"registro de outro leiaute",
          [](auto& l) {
              InsereAntes(l, "|C990|6|", "|C199|x|");
@@ -239,7 +242,7 @@ TEST(VerificacaoSped, CamposERegistrosPeloLeiauteDoArquivo) {
              Remove(l, c190);
              InsereAntes(l, c100, c190);
          },
-         {{7, "C190", 0, "C190 deve vir dentro de um registro C100"}}},
+         {{7, "C190", 0, "deve vir dentro de um registro C100"}}},
         {"bloco ausente",
          [](auto& l) {
              for (const char* linha : {"|G001|1|", "|G990|2|", "|9900|G001|1|", "|9900|G990|1|"}) {
@@ -270,16 +273,21 @@ TEST(VerificacaoSped, CamposERegistrosPeloLeiauteDoArquivo) {
     }
 }
 
-// A version past the table uses the nearest one and says so; another kind of SPED file gets
-// the structure and totals checked, not the fields.
+// A version past the layout table uses the nearest one, and says so when the version itself
+// is unknown (020, of 2026, has the layout of 019); another kind of SPED file gets the
+// structure and totals checked, not the fields.
 TEST(VerificacaoSped, VersaoForaDaTabelaEOutrosTipos) {
     auto linhas = SpedCerto();
     linhas[0].replace(6, 3, "020");
     auto r = Verifica(Junta(linhas));
     EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
     EXPECT_EQ(r.leiaute, "019");
+    EXPECT_TRUE(r.avisos.empty());
+    linhas[0].replace(6, 3, "021");
+    r = Verifica(Junta(linhas));
+    EXPECT_EQ(r.leiaute, "019");
     EXPECT_EQ(r.avisos, (std::vector<std::string>{
-                            "o COD_VER 020 não está na tabela de leiautes; usado o leiaute 019"}));
+                            "o COD_VER 021 não está na tabela de leiautes; usado o leiaute 019"}));
 
     const std::string contribuicoes = "|0000|006|0|||01012023|31012023|EMPRESA|11222333000181|"
                                       "SP|3550308||00|1|\r\n|0001|0|\r\n|0990|3|\r\n|9001|0|"
@@ -302,6 +310,7 @@ TEST(VerificacaoSped, LimiteDeProblemasEInterrupcao) {
     }
     OpcoesVerificacao opcoes;
     opcoes.maxProblemas = 4;
+    opcoes.conteudo = false;
     ObservadorVerificacao observador;
     const auto r = VerificaSped(Junta(linhas), observador, opcoes);
     EXPECT_EQ(r.problemas.size(), 4u);
@@ -318,7 +327,7 @@ TEST(VerificacaoSped, LimiteDeProblemasEInterrupcao) {
         corpo += "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||\r\n";
     }
     grande.insert(grande.find("|C990|"), corpo);
-    const auto parado = VerificaSped(grande, para);
+    const auto parado = VerificaSped(grande, para, opcoes);
     EXPECT_TRUE(parado.interrompida);
     EXPECT_LT(parado.linhas, 20000u);
 }
