@@ -95,6 +95,7 @@ public:
         }
         ++r_.totalProblemas;
         r_.totalAvisos += gravidade == Gravidade::Aviso;
+        r_.listaIncompleta = true;
         return true;
     }
     void Relata(Problema p) override {
@@ -108,6 +109,8 @@ public:
         }
         if (r_.problemas.size() < opcoes_.maxProblemas) {
             r_.problemas.push_back(std::move(p));
+        } else if (!recebe_) {
+            r_.listaIncompleta = true;
         }
         cheia_ = !recebe_ && r_.problemas.size() >= opcoes_.maxProblemas;
     }
@@ -425,6 +428,7 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
                 ultimoPulso = agora;
                 if (!observador.Pulso(numero, inicio, bytes.size())) {
                     resultado.totalProblemas += excedentes;
+                    resultado.listaIncompleta |= excedentes > 0;
                     resultado.interrompida = true;
                     resultado.linhas = numero;
                     return resultado;
@@ -443,6 +447,7 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     }
     verificador.Totais(*contagem);
     resultado.totalProblemas += excedentes;
+    resultado.listaIncompleta |= excedentes > 0;
     std::stable_sort(resultado.problemas.begin(), resultado.problemas.end(),
                      [](const Problema& a, const Problema& b) { return a.linha < b.linha; });
     observador.Pulso(numero, bytes.size(), bytes.size());
@@ -483,7 +488,7 @@ std::string ResumoVerificacao(const ResultadoVerificacao& resultado) {
         if (!partes.empty()) {
             texto += " (" + partes + ")";
         }
-        if (resultado.problemas.size() < resultado.totalProblemas) {
+        if (resultado.listaIncompleta) {
             texto +=
                 "; a lista mostra os " + std::to_string(resultado.problemas.size()) + " primeiros";
         }

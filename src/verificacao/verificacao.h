@@ -51,7 +51,8 @@ struct ResultadoVerificacao {
     // Problems of each kind (TipoProblema) among those built (all of them unless the list was
     // cut without an observer that takes them).
     std::array<std::size_t, 4> porTipo{};
-    std::size_t linhas = 0; // lines of the data, up to the 9999 line
+    bool listaIncompleta = false; // problems beyond maxProblemas were only counted
+    std::size_t linhas = 0;       // lines of the data, up to the 9999 line
     std::size_t bytesDepoisDe9999 = 0;
     std::string tipoArquivo; // "EFD ICMS/IPI", "EFD Contribuições", ... ; empty when not SPED
     std::string leiaute;     // COD_VER whose layout checked the fields; empty when none did
