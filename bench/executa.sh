@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 LINHAS=${2:-1400000}
 mkdir -p bench/dados
-# The name carries the layout the generator writes, so that a file of an older generator is not
-# reused.
-ARQUIVO=bench/dados/sped_017_${LINHAS}.txt
+# The name carries the layout the generator writes, and the generation of its contents (keys and
+# sums that keep the content rules), so that a file of an older generator is not reused.
+ARQUIVO=bench/dados/sped_017_regras_${LINHAS}.txt
 if [ ! -f "$ARQUIVO" ]; then
     "$BUILD/bench/gera_sped" "$ARQUIVO" "$LINHAS"
 fi
@@ -20,6 +20,9 @@ echo
 "$BUILD/bench/bench_ajuste" "$ARQUIVO" bench
 echo
 "$BUILD/bench/bench_verificacao" "$ARQUIVO"
+echo
+# 50 million one-byte lines, every one a problem: the check's memory must stay flat.
+"$BUILD/bench/bench_verificacao" --linhas-ruins 50000000 bench/dados
 echo
 "$BUILD/bench/bench_xlsx" "$ARQUIVO" bench
 echo

@@ -3,7 +3,9 @@
 // block of that layout (0, B, C with C100/C170/C190 notes, D, E, G, H, K, 1 and 9), each record
 // with the fields of its layout 017 version (taken from the program's built-in layout table),
 // values that fit their type, size and decimals, children under their parents and right 9900,
-// X990, 9990 and 9999 totals: `tabulon-cli verificar` finds nothing in it.
+// X990, 9990 and 9999 totals, and contents that keep the guide's rules (keys and CNPJ with
+// their check digits, codes that exist and are used, sums of every document and of the
+// apuração): `tabulon-cli verificar` finds nothing in it.
 // The same arguments always give the same bytes.
 //
 //   gera_sped SAIDA LINHAS     (LINHAS is the approximate number of lines wanted)
@@ -165,19 +167,47 @@ std::string Reais(long long centavos) {
     return Decimal(centavos, 2);
 }
 
-// Dates of January 2023, the period of the file.
-std::string Data(long dia) {
+// Dates of January 2023, the period of the file: day 1 + n % 31.
+std::string Data(long n) {
     char texto[16];
-    std::snprintf(texto, sizeof texto, "%02ld012023", 1 + dia % 31);
+    std::snprintf(texto, sizeof texto, "%02ld012023", 1 + n % 31);
+    return texto;
+}
+// The day after Data(n), in the same month (the 31st stays).
+std::string DataSeguinte(long n) {
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%02ld012023", std::min(2 + n % 31, 31L));
     return texto;
 }
 
-std::string Digitos(Aleatorio& a, int n) {
-    std::string texto;
-    for (int i = 0; i < n; ++i) {
-        texto.push_back(static_cast<char>('0' + a.Entre(0, 9)));
+// Mod 11 check digit, weights 2..`maximo` from the right.
+char DigitoMod11(const std::string& digitos, int maximo) {
+    int soma = 0, peso = 2;
+    for (std::size_t i = digitos.size(); i-- > 0;) {
+        soma += (digitos[i] - '0') * peso;
+        peso = peso == maximo ? 2 : peso + 1;
     }
-    return texto;
+    const int resto = soma % 11;
+    return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
+}
+
+// A CNPJ with right check digits from a number (its first eight digits).
+std::string Cnpj(long raiz) {
+    char base[16];
+    std::snprintf(base, sizeof base, "%08ld0001", raiz);
+    std::string cnpj = base;
+    cnpj += DigitoMod11(cnpj, 9);
+    cnpj += DigitoMod11(cnpj, 9);
+    return cnpj;
+}
+
+// The access key of a document of São Paulo, January 2023, with its check digit.
+std::string Chave(const std::string& cnpj, const char* modelo, long numero) {
+    char meio[32];
+    std::snprintf(meio, sizeof meio, "%03d%09ld1%08ld", 1, numero, numero * 7919 % 100000000);
+    std::string chave = "352301" + cnpj + modelo + meio;
+    chave += DigitoMod11(chave, 9);
+    return chave;
 }
 
 // One item of a note on its way to the note's C190 lines: CST, CFOP and rate.
@@ -207,11 +237,12 @@ int main(int argc, char** argv) {
 
     const int participantes = 200;
     const int itens = 400;
+    const std::string cnpjEmpresa = "12345678000195";
     // Block 0
     {
         Registro r("0000");
         r("COD_VER", "017")("COD_FIN", "0")("DT_INI", "01012023")("DT_FIN", "31012023");
-        r("NOME", "SUPERMERCADO S\xC3O JO\xC3O LTDA")("CNPJ", "12345678000195")("UF", "SP");
+        r("NOME", "SUPERMERCADO S\xC3O JO\xC3O LTDA")("CNPJ", cnpjEmpresa)("UF", "SP");
         r("IE", "110042490114")("COD_MUN", "3550308")("IND_PERFIL", "A")("IND_ATIV", "1");
         e.Escreve(r);
     }
@@ -235,7 +266,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= participantes; ++i) {
             r("COD_PART", "P" + std::to_string(i));
             r("NOME", "FORNECEDOR " + std::to_string(i) + " COM\xC9RCIO LTDA");
-            r("COD_PAIS", "1058")("CNPJ", std::to_string(10000000000000L + i));
+            r("COD_PAIS", "1058")("CNPJ", Cnpj(10000000L + i));
             r("IE", "1234567890")("COD_MUN", "3550308")("END", "RUA " + std::to_string(i));
             r("NUM", std::to_string(i))("BAIRRO", "BAIRRO");
             e.Escreve(r);
@@ -271,7 +302,7 @@ int main(int argc, char** argv) {
 
     // Block C: notes until the target is near.
     e.Escreve("C001", "0");
-    const long reservaFinal = 400; // lines of the blocks after C
+    const long reservaFinal = 600; // lines of the blocks after C
     long nota = 0;
     long long debitos = 0, creditos = 0;
     Registro c100("C100"), c170("C170"), c190("C190");
@@ -280,8 +311,11 @@ int main(int argc, char** argv) {
         ++nota;
         const bool saida = nota % 3 != 0;
         const int nItens = static_cast<int>(a.Entre(1, 8));
-        const std::string participante = "P" + std::to_string(a.Entre(1, participantes));
-        const std::string chave = "35230" + Digitos(a, 39);
+        // Every participant takes part, in turn.
+        const long numeroParticipante = (nota - 1) % participantes + 1;
+        const std::string participante = "P" + std::to_string(numeroParticipante);
+        const std::string chave =
+            Chave(saida ? cnpjEmpresa : Cnpj(10000000L + numeroParticipante), "55", nota);
         analiticos.clear();
         long long total = 0, totalBase = 0, totalIcms = 0, totalPis = 0, totalCofins = 0;
         // The items are drawn first: the note carries their totals.
@@ -305,7 +339,7 @@ int main(int argc, char** argv) {
         c100("IND_OPER", saida ? "1" : "0")("IND_EMIT", saida ? "0" : "1");
         c100("COD_PART", participante)("COD_MOD", "55")("COD_SIT", "00")("SER", "1");
         c100("NUM_DOC", std::to_string(nota))("CHV_NFE", chave)("DT_DOC", Data(nota));
-        c100("DT_E_S", Data(nota + 1))("VL_DOC", Reais(total))("IND_PGTO", "0");
+        c100("DT_E_S", DataSeguinte(nota))("VL_DOC", Reais(total))("IND_PGTO", "0");
         c100("VL_DESC", "0,00")("VL_ABAT_NT", "0,00")("VL_MERC", Reais(total))("IND_FRT", "9");
         c100("VL_FRT", "0,00")("VL_SEG", "0,00")("VL_OUT_DA", "0,00");
         for (int i = 0; i < nItens; ++i) {
@@ -377,7 +411,8 @@ int main(int argc, char** argv) {
             const long long icms = valor * 12 / 100;
             d100("IND_OPER", "0")("IND_EMIT", "1")("COD_PART", "P" + std::to_string(i));
             d100("COD_MOD", "57")("COD_SIT", "00")("SER", "1")("NUM_DOC", std::to_string(i));
-            d100("CHV_CTE", "35230" + Digitos(a, 39))("DT_DOC", Data(i))("DT_A_P", Data(i));
+            d100("CHV_CTE", Chave(Cnpj(10000000L + i), "57", i))("DT_DOC", Data(i));
+            d100("DT_A_P", Data(i));
             d100("TP_CT-e", "0")("VL_DOC", Reais(valor))("VL_DESC", "0,00")("IND_FRT", "1");
             d100("VL_SERV", Reais(valor))("VL_BC_ICMS", Reais(valor))("VL_ICMS", Reais(icms));
             d100("VL_NT", "0,00")("COD_MUN_ORIG", "3550308")("COD_MUN_DEST", "3550308");
@@ -421,13 +456,13 @@ int main(int argc, char** argv) {
     e.Escreve("G001", "1");
     e.Fecha('G');
 
-    // Block H: the stock at the end of the previous year.
+    // Block H: the stock at the end of the previous year, every item.
     e.Escreve("H001", "0");
     {
         Registro h005("H005"), h010("H010");
-        h005("DT_INV", "31122022")("VL_INV", Reais(100 * 12340))("MOT_INV", "01");
+        h005("DT_INV", "31122022")("VL_INV", Reais(itens * 1234000L))("MOT_INV", "01");
         e.Escreve(h005);
-        for (int i = 1; i <= 100; ++i) {
+        for (int i = 1; i <= itens; ++i) {
             h010("COD_ITEM", "I" + std::to_string(i))("UNID", kUnidades[i % 5]);
             h010("QTD", "10,000")("VL_UNIT", "1234,000000")("VL_ITEM", "12340,00");
             h010("IND_PROP", "0")("COD_CTA", "1.01.02");

@@ -62,8 +62,11 @@ bool ChaveAcessoValida(std::string_view chave) noexcept {
 }
 
 int CodigoUf(std::string_view sigla) noexcept {
+    if (sigla.size() != 2) {
+        return 0;
+    }
     for (const Uf& uf : kUfs) {
-        if (sigla == uf.sigla) {
+        if (sigla[0] == uf.sigla[0] && sigla[1] == uf.sigla[1]) {
             return uf.codigo;
         }
     }

@@ -35,26 +35,36 @@ bool SoDigitos(std::string_view t) noexcept {
 } // namespace
 
 bool LeValorSped(std::string_view texto, Milionesimos& valor) noexcept {
-    bool negativo = false;
-    if (!texto.empty() && texto[0] == '-') {
-        negativo = true;
-        texto.remove_prefix(1);
+    // One pass: this reads every amount that the content rules add up.
+    const char* p = texto.data();
+    const char* const fim = p + texto.size();
+    const bool negativo = p < fim && *p == '-';
+    p += negativo;
+    Milionesimos v = 0;
+    int inteiros = 0;
+    while (p < fim && Digito(*p)) {
+        v = v * 10 + (*p++ - '0');
+        ++inteiros;
     }
-    const std::size_t virgula = texto.find(',');
-    const std::string_view inteiros = texto.substr(0, virgula);
-    const std::string_view decimais =
-        virgula == std::string_view::npos ? std::string_view() : texto.substr(virgula + 1);
-    if (!SoDigitos(inteiros) || inteiros.size() > 12 || decimais.size() > 6 ||
-        (virgula != std::string_view::npos && !SoDigitos(decimais))) {
+    if (inteiros == 0 || inteiros > 12) {
         return false;
     }
-    Milionesimos v = 0;
-    for (char c : inteiros) {
-        v = v * 10 + (c - '0');
+    static constexpr Milionesimos kEscala[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+    int decimais = 0;
+    Milionesimos fracao = 0;
+    if (p < fim) {
+        if (*p++ != ',') {
+            return false;
+        }
+        while (p < fim && Digito(*p) && decimais < 7) {
+            fracao = fracao * 10 + (*p++ - '0');
+            ++decimais;
+        }
+        if (decimais == 0 || decimais > 6 || p != fim) {
+            return false;
+        }
     }
-    for (std::size_t i = 0; i < 6; ++i) {
-        v = v * 10 + (i < decimais.size() ? decimais[i] - '0' : 0);
-    }
+    v = v * kUmInteiro + fracao * kEscala[decimais];
     valor = negativo ? -v : v;
     return true;
 }

@@ -9,9 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <unordered_map>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tabulon {
 
@@ -58,13 +63,29 @@ enum class Operador : std::uint8_t {
 };
 enum class Tri : std::uint8_t { Nao, Sim, Indefinido };
 
+// A record code of up to 7 bytes as one number, compared at once.
+constexpr std::uint64_t Empacota(std::string_view codigo) {
+    std::uint64_t n = codigo.size();
+    for (std::size_t i = 0; i < codigo.size() && i < 7; ++i) {
+        n = (n << 8) | static_cast<unsigned char>(codigo[i]);
+    }
+    return codigo.size() <= 7 ? n : ~std::uint64_t{0};
+}
+
+constexpr std::uint64_t kChave0200 = Empacota("0200");
+constexpr std::uint64_t kChaveC790 = Empacota("C790");
+constexpr std::uint64_t kChaveC100 = Empacota("C100");
+constexpr std::uint64_t kChaveE100 = Empacota("E100");
+constexpr std::uint64_t kChaveE200 = Empacota("E200");
+
 // A field of the line, of an open ancestor or of 0000, possibly a part of it, possibly read as a
 // number.
 struct Ref {
     int nivel = -1; // -1: the line itself; otherwise the level of the record `registro`
     std::string_view registro;
-    int campo = 0;       // field number (1 = REG)
-    int de = 0, ate = 0; // characters de..ate (from 1); 0 for the whole field
+    std::uint64_t chaveRegistro = 0; // Empacota(registro)
+    int campo = 0;                   // field number (1 = REG)
+    int de = 0, ate = 0;             // characters de..ate (from 1); 0 for the whole field
     Transf transf = Transf::Nenhuma;
 };
 
@@ -74,6 +95,7 @@ struct Termo {
     enum class Lado : std::uint8_t { Vazio, Lista, Referencia } lado = Lado::Vazio;
     Ref dir;
     std::vector<std::string_view> lista;
+    std::vector<std::uint64_t> empacotados; // the list as Empacota gives it
     std::vector<std::int64_t> numeros;
 };
 using Termos = std::vector<Termo>;
@@ -243,6 +265,7 @@ struct RegraUnico : Base {
     std::vector<Ref> chave;
     int nivelEscopo = -1; // -1: the whole file; otherwise the level of the scoping ancestor
     std::string_view escopo;
+    std::uint64_t chaveEscopo = 0;
     TabelaChaves vistas;
 };
 
@@ -260,6 +283,7 @@ struct RegraSoma : Base {
     std::vector<Par> pares;
     std::size_t primeiroAcumulador = 0;
     int nivelPai = -1;
+    std::uint64_t chavePai = 0;
     std::string_view descricao;
 };
 
@@ -274,10 +298,74 @@ struct Cadastro {
     std::vector<std::string_view> conversoes; // 0200: UNID_CONV of its 0220
 };
 
+// Codes to their Cadastro, by open addressing over a short hash: codes are short and looked up
+// several times per line. Entries stay where they are (a deque), so a pointer to one lasts.
+class TabelaCodigos {
+public:
+    using Entrada = std::pair<std::string_view, Cadastro>;
+    Cadastro* Procura(std::string_view codigo) {
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        const std::uint32_t h = Hash(codigo);
+        for (std::size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (s.indice == 0) {
+                return nullptr;
+            }
+            Entrada& e = entradas_[s.indice - 1];
+            if (s.hash == h && e.first == codigo) {
+                return &e.second;
+            }
+        }
+    }
+    // The entry of `codigo`, made empty when new.
+    Cadastro& operator[](std::string_view codigo) {
+        if (Cadastro* c = Procura(codigo)) {
+            return *c;
+        }
+        if ((entradas_.size() + 1) * 2 > slots_.size()) {
+            Cresce();
+        }
+        entradas_.emplace_back(codigo, Cadastro{});
+        Coloca(Hash(codigo), static_cast<std::uint32_t>(entradas_.size()));
+        return entradas_.back().second;
+    }
+    const std::deque<Entrada>& Entradas() const { return entradas_; }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t indice = 0; // entry + 1; 0: free
+    };
+    static std::uint32_t Hash(std::string_view t) {
+        std::uint32_t h = 2166136261u;
+        for (char c : t) {
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        }
+        return h ^ (h >> 15);
+    }
+    void Coloca(std::uint32_t h, std::uint32_t indice) {
+        std::size_t i = h & (slots_.size() - 1);
+        while (slots_[i].indice != 0) {
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = Slot{h, indice};
+    }
+    void Cresce() {
+        slots_.assign(slots_.empty() ? 256 : slots_.size() * 2, Slot{});
+        for (std::size_t i = 0; i < entradas_.size(); ++i) {
+            Coloca(Hash(entradas_[i].first), static_cast<std::uint32_t>(i + 1));
+        }
+    }
+    std::deque<Entrada> entradas_;
+    std::vector<Slot> slots_;
+};
+
 struct Conjunto {
     std::string_view registro;  // "0150"
     std::string_view nomeCampo; // "COD_PART"
-    std::unordered_map<std::string_view, Cadastro> itens;
+    TabelaCodigos itens;
 };
 
 enum class Especial : std::uint8_t {
@@ -296,6 +384,7 @@ enum class Especial : std::uint8_t {
     Usado0150,
     Usado0190,
     Usado0200,
+    Numero, // how many kinds
 };
 
 // What a line of a record does, in order.
@@ -342,6 +431,8 @@ struct PassoFecha {
 
 struct Plano {
     std::string codigo;
+    std::uint64_t chave = 0;    // Empacota(codigo)
+    std::uint64_t chavePai = 0; // Empacota(hierarquia->pai)
     const HierarquiaSped* hierarquia = nullptr;
     int nivel = -1; // -1: a record no layout knows
     int ordem = -1; // position in the version's record list
@@ -354,7 +445,9 @@ struct Plano {
 
 struct Acumulador {
     Milionesimos soma = 0;
+    std::uint32_t filhos = 0; // children added (kept on a rule's first pair)
     bool invalido = false;
+    bool ativo = false; // the rule's condition holds for this parent (first pair)
 };
 
 struct ChaveFilho {
@@ -363,13 +456,32 @@ struct ChaveFilho {
     std::uint32_t regra;
 };
 
+// The fields of a line (index = field number; [0] is before the first "|"), kept without an
+// allocation: a record has at most a few dozen fields, and the rules read no field past kMax.
+class CamposLinha {
+public:
+    static constexpr std::size_t kMax = 96;
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    void clear() { n_ = 0; }
+    const std::string_view& operator[](std::size_t i) const { return v_[i]; }
+    void Acrescenta(const char* inicio, std::size_t tamanho) {
+        if (n_ < kMax) {
+            v_[n_++] = std::string_view(inicio, tamanho);
+        }
+    }
+
+private:
+    std::array<std::string_view, kMax> v_{};
+    std::size_t n_ = 0;
+};
+
 // An open record at one level of the tree.
 struct Quadro {
     const Plano* plano = nullptr;
     std::size_t linha = 0;
-    std::vector<std::string_view> campos; // index = field number; [0] is before the first "|"
+    CamposLinha campos;
     std::vector<Acumulador> somas;
-    std::vector<std::uint32_t> filhosPorSoma; // children counted per sum rule
     std::vector<ChaveFilho> chaves;
     int ultimaOrdemFilho = -1;
     std::string_view ultimoFilho;
@@ -385,6 +497,7 @@ struct ListaValores {
     std::string_view nomeCampo;
     std::string_view texto; // "0,1", for the message
     std::vector<std::string_view> valores;
+    std::vector<std::uint64_t> empacotados; // the same, as Empacota gives them
 };
 
 // Sources of the apuração.
@@ -443,6 +556,7 @@ constexpr std::pair<const char*, const char*> kAjustes[] = {
 
 struct DocumentoCompilado {
     std::string_view registro;
+    std::uint64_t chave = 0;
     int nivel = -1;
     int data1 = 0, data2 = 0, codSit = 0, participante = 0, municipio = 0;
 };
@@ -535,7 +649,33 @@ struct VerificadorConteudo::Impl {
     std::vector<RegraSoma> soma_;
     std::vector<Conjunto> conjuntos_;
     std::vector<ListaValores> valores_;
-    std::map<Especial, Base> especiais_;
+    // The hand-written rules of the version, by kind (the first row of each); a map's
+    // interface over an array, looked up on every line.
+    struct EntradaEspecial {
+        Especial first;
+        Base second;
+        bool presente = false;
+    };
+    class Especiais {
+    public:
+        const EntradaEspecial* find(Especial e) const {
+            const EntradaEspecial& x = itens_[static_cast<std::size_t>(e)];
+            return x.presente ? &x : nullptr;
+        }
+        const EntradaEspecial* end() const { return nullptr; }
+        std::size_t count(Especial e) const { return find(e) != nullptr ? 1 : 0; }
+        const Base& at(Especial e) const { return itens_[static_cast<std::size_t>(e)].second; }
+        void emplace(Especial e, const Base& b) {
+            EntradaEspecial& x = itens_[static_cast<std::size_t>(e)];
+            if (!x.presente) {
+                x = EntradaEspecial{e, b, true};
+            }
+        }
+
+    private:
+        std::array<EntradaEspecial, static_cast<std::size_t>(Especial::Numero)> itens_{};
+    };
+    Especiais especiais_;
     std::vector<const RegraTabela*> obrigatorios_;
     std::array<LinhaApuracao, kCamposE110> apuracaoE110_{}, expressaoE110_{};
     std::array<LinhaApuracao, kCamposE210> apuracaoE210_{}, expressaoE210_{};
@@ -549,6 +689,24 @@ struct VerificadorConteudo::Impl {
 
     std::map<std::string, std::unique_ptr<Plano>, std::less<>> planos_;
     std::vector<Plano*> porSlot_;
+    // Slots given by the engine itself when the caller has none: by the packed code, the last
+    // one remembered (the lines of one record come in runs).
+    std::unordered_map<std::uint64_t, std::size_t> slotPorCodigo_;
+    std::map<std::string, std::size_t, std::less<>> slotPorCodigoLongo_;
+    std::uint64_t ultimoCodigo_ = 0;
+    std::size_t ultimoSlot_ = 0;
+    std::size_t SlotDe(std::string_view codigo) {
+        const std::size_t novo = slotPorCodigo_.size() + slotPorCodigoLongo_.size();
+        if (codigo.size() > 7) {
+            return slotPorCodigoLongo_.try_emplace(std::string(codigo), novo).first->second;
+        }
+        const std::uint64_t chave = Empacota(codigo);
+        if (chave != ultimoCodigo_) {
+            ultimoCodigo_ = chave;
+            ultimoSlot_ = slotPorCodigo_.try_emplace(chave, novo).first->second;
+        }
+        return ultimoSlot_;
+    }
     std::map<std::string_view, int> ordemNaVersao_;
 
     std::array<Quadro, kNiveis> quadros_;
@@ -563,7 +721,7 @@ struct VerificadorConteudo::Impl {
 
     // C100 being read: C170 sums by CST/CFOP/rate, the first CFOP digit, C105's state.
     struct ItemC170 {
-        std::string_view cst, cfop;
+        std::uint64_t cst, cfop; // Empacota
         Milionesimos aliquota = 0;
         bool aliquotaLida = false;
         std::array<Milionesimos, 4> soma{};
@@ -601,6 +759,40 @@ struct VerificadorConteudo::Impl {
     int nivelE200_ = -1;
     std::size_t participantes_ = 0, unidades_ = 0, itens_ = 0;
 
+    // Amounts of the current line, each read once (bit n: field n read / a number).
+    std::uint64_t valoresLidos_ = 0, valoresNumeros_ = 0;
+    std::array<Milionesimos, 64> valoresDaLinha_{};
+    enum class Leitura : std::uint8_t { Vazio, Numero, Invalido };
+    Leitura ValorDaLinha(int campo, Milionesimos& v);
+    // The codes looked up for the current line (a C170 asks for its item more than once).
+    struct Busca {
+        std::size_t conjunto;
+        const char* texto;
+        std::size_t tamanho;
+        Cadastro* achado;
+    };
+    std::array<Busca, 6> buscas_{};
+    std::size_t numBuscas_ = 0;
+    Cadastro* Procura(std::size_t conjunto, std::string_view valor);
+    // Numbers read from fields by the terms of the current line (dates above all), and from
+    // 0000, which stays open the whole file.
+    struct Convertido {
+        const char* texto;
+        std::size_t tamanho;
+        Transf transf;
+        bool ok;
+        std::int64_t valor;
+    };
+    mutable std::array<Convertido, 8> convertidos_{};
+    mutable std::size_t numConvertidos_ = 0;
+    mutable std::array<Convertido, 8> convertidos0000_{};
+    mutable std::size_t numConvertidos0000_ = 0;
+    bool Numero(const Ref& r, std::string_view texto, std::int64_t& n) const;
+    // The check digit of a key, asked by several rules of one line.
+    mutable const char* chaveLida_ = nullptr;
+    mutable bool chaveCerta_ = false;
+    mutable bool chaveDigitos_ = false;
+
     // --- building
     void Compila();
     bool LeRef(std::string_view texto, std::string_view registro, Ref& ref) const;
@@ -617,7 +809,7 @@ struct VerificadorConteudo::Impl {
                std::size_t numero);
     void FechaAte(int nivel);
     void Fecha(Quadro& q);
-    static void DivideLinha(std::string_view linha, std::vector<std::string_view>& campos);
+    static void DivideLinha(std::string_view linha, CamposLinha& campos);
     void Executa(const Passo& passo, const Plano& plano, std::size_t numero);
 
     bool Valor(const Ref& r, std::string_view& v) const;
@@ -627,12 +819,15 @@ struct VerificadorConteudo::Impl {
                    ? c[static_cast<std::size_t>(campo)]
                    : std::string_view();
     }
-    const Quadro* Ancestral(std::string_view registro, int nivel) const {
+    const Quadro* Ancestral(std::uint64_t chave, int nivel) const {
         if (nivel < 0 || nivel >= kNiveis) {
             return nullptr;
         }
         const Quadro& q = quadros_[static_cast<std::size_t>(nivel)];
-        return q.plano != nullptr && q.plano->codigo == registro ? &q : nullptr;
+        return q.plano != nullptr && q.plano->chave == chave ? &q : nullptr;
+    }
+    const Quadro* Ancestral(std::string_view registro, int nivel) const {
+        return Ancestral(Empacota(registro), nivel);
     }
     static std::string_view CampoDe(const Quadro& q, int campo) {
         return campo > 0 && static_cast<std::size_t>(campo) < q.campos.size()
@@ -686,9 +881,6 @@ VerificadorConteudo::Impl::Impl(int versao, DestinoProblemas& destino, ResumoApu
     const RegistrosDaVersao registros(versao_);
     for (std::size_t i = 0; i < registros.size(); ++i) {
         ordemNaVersao_.emplace(registros[i].codigo, static_cast<int>(i));
-    }
-    for (Quadro& q : quadros_) {
-        q.campos.reserve(64);
     }
     for (std::size_t i = 0; i < fixos_.size(); ++i) {
         fixos_[i] = NumeroCampo(kFixos[i].first, kFixos[i].second);
@@ -750,6 +942,7 @@ bool VerificadorConteudo::Impl::LeRef(std::string_view texto, std::string_view r
         texto = texto.substr(5);
         if (dono != registro) {
             ref.registro = dono;
+            ref.chaveRegistro = Empacota(dono);
             ref.nivel = NivelDe(dono);
             if (ref.nivel < 0) {
                 return false;
@@ -807,6 +1000,7 @@ bool VerificadorConteudo::Impl::LeTermos(std::string_view texto, std::string_vie
                     t.lado = Termo::Lado::Lista;
                     t.lista = Divide(dir.substr(1, dir.size() - 2), ',');
                     for (std::string_view v : t.lista) {
+                        t.empacotados.push_back(Empacota(v));
                         std::int64_t n = 0;
                         ComoNumero(t.esq.transf == Transf::Nenhuma ? Transf::Num : t.esq.transf, v,
                                    n);
@@ -904,6 +1098,7 @@ void VerificadorConteudo::Impl::Compila() {
                 r.chave.push_back(ref);
             }
             r.escopo = rel.substr(arroba + 2);
+            r.chaveEscopo = Empacota(r.escopo);
             if (r.escopo != "arquivo") {
                 r.nivelEscopo = NivelDe(r.escopo);
                 ok = ok && r.nivelEscopo >= 0;
@@ -942,6 +1137,7 @@ void VerificadorConteudo::Impl::Compila() {
             }
             r.descricao = t.mensagem;
             r.nivelPai = NivelDe(registro);
+            r.chavePai = Empacota(registro);
             if (ok) {
                 std::size_t& n = somasPorPai_[std::string(registro)];
                 r.primeiroAcumulador = n;
@@ -1009,12 +1205,9 @@ void VerificadorConteudo::Impl::Compila() {
     for (const RegraSoma& r : soma_) {
         referencia(r.t->registro);
     }
-    for (const auto& [especial, b] : especiais_) {
-        (void)b;
-        if (especial == Especial::CfopIgual || especial == Especial::CombC170 ||
-            especial == Especial::SomaC170) {
-            referencia("C100");
-        }
+    if (especiais_.count(Especial::CfopIgual) != 0 || especiais_.count(Especial::CombC170) != 0 ||
+        especiais_.count(Especial::SomaC170) != 0) {
+        referencia("C100");
     }
     if (especiais_.count(Especial::Usado0200) != 0) {
         referencia("0200");
@@ -1029,9 +1222,16 @@ void VerificadorConteudo::Impl::Compila() {
             if (static_cast<std::size_t>(v.campo) > campos.size()) {
                 continue;
             }
-            valores_.push_back(ListaValores{v.registro, v.campo,
-                                            campos[static_cast<std::size_t>(v.campo - 1)].nome,
-                                            v.valores, Divide(v.valores, ',')});
+            ListaValores lista{v.registro,
+                               v.campo,
+                               campos[static_cast<std::size_t>(v.campo - 1)].nome,
+                               v.valores,
+                               Divide(v.valores, ','),
+                               {}};
+            for (std::string_view valor : lista.valores) {
+                lista.empacotados.push_back(Empacota(valor));
+            }
+            valores_.push_back(std::move(lista));
         }
     }
     CompilaApuracao();
@@ -1048,6 +1248,7 @@ void VerificadorConteudo::Impl::CompilaApuracao() {
     for (const DocumentoFonte& d : kDocumentos) {
         DocumentoCompilado c;
         c.registro = d.registro;
+        c.chave = Empacota(d.registro);
         c.nivel = NivelDe(d.registro);
         if (!RegistroSpedExiste(d.registro, versao_) || c.nivel < 0) {
             c.nivel = -1;
@@ -1115,7 +1316,9 @@ Plano* VerificadorConteudo::Impl::PlanoDe(std::string_view codigo) {
     auto plano = std::make_unique<Plano>();
     Plano& p = *plano;
     p.codigo.assign(codigo);
+    p.chave = Empacota(codigo);
     p.hierarquia = HierarquiaDoRegistro(codigo);
+    p.chavePai = p.hierarquia != nullptr ? Empacota(p.hierarquia->pai) : 0;
     const CamposSped campos = CamposSpedNaVersao(codigo, versao_);
     if (p.hierarquia != nullptr && !campos.empty()) {
         p.nivel = p.hierarquia->nivel;
@@ -1178,7 +1381,13 @@ Plano* VerificadorConteudo::Impl::PlanoDe(std::string_view codigo) {
                    especiais_.count(Especial::Usado0190) != 0) {
             conjunto = ConjuntoDe("0190", "UNID");
         }
-        if (conjunto < conjuntos_.size()) {
+        // An existence rule on the same field marks the code used already.
+        const bool coberto = std::any_of(p.passos.begin(), p.passos.end(), [&](const Passo& x) {
+            return x.acao == Acao::Existe && existe_[x.indice].conjunto == conjunto &&
+                   existe_[x.indice].valor.nivel < 0 &&
+                   existe_[x.indice].valor.campo == static_cast<int>(i) + 1;
+        });
+        if (conjunto < conjuntos_.size() && !coberto) {
             passo(Acao::MarcaUsado, conjunto, static_cast<int>(i) + 1);
         }
     }
@@ -1264,21 +1473,33 @@ Plano* VerificadorConteudo::Impl::PlanoDe(std::string_view codigo) {
 
 // --- Reading --------------------------------------------------------------------------------
 
-void VerificadorConteudo::Impl::DivideLinha(std::string_view linha,
-                                            std::vector<std::string_view>& campos) {
+void VerificadorConteudo::Impl::DivideLinha(std::string_view linha, CamposLinha& campos) {
+    // Fields are short: sixteen bytes are compared at a time and each "|" found ends a field.
     campos.clear();
-    const char* p = linha.data();
-    const char* const fim = p + linha.size();
-    while (true) {
-        const char* barra =
-            static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(fim - p)));
-        if (barra == nullptr) {
-            campos.emplace_back(p, static_cast<std::size_t>(fim - p));
-            return;
+    const char* const bytes = linha.data();
+    const std::size_t tamanho = linha.size();
+    std::size_t inicio = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i barra = _mm_set1_epi8('|');
+    for (; i + 16 <= tamanho; i += 16) {
+        auto achados = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), barra)));
+        while (achados != 0) {
+            const std::size_t pos = i + static_cast<std::size_t>(__builtin_ctz(achados));
+            campos.Acrescenta(bytes + inicio, pos - inicio);
+            inicio = pos + 1;
+            achados &= achados - 1;
         }
-        campos.emplace_back(p, static_cast<std::size_t>(barra - p));
-        p = barra + 1;
     }
+#endif
+    for (; i < tamanho; ++i) {
+        if (bytes[i] == '|') {
+            campos.Acrescenta(bytes + inicio, i - inicio);
+            inicio = i + 1;
+        }
+    }
+    campos.Acrescenta(bytes + inicio, tamanho - inicio);
 }
 
 void VerificadorConteudo::Impl::Linha(std::string_view linha, std::string_view codigo,
@@ -1293,9 +1514,9 @@ void VerificadorConteudo::Impl::Linha(std::string_view linha, std::string_view c
     Plano& p = *plano;
     p.visto = true;
     const char bloco = codigo[0];
-    if (codigo.size() == 4 && codigo.substr(1) == "990") {
+    if (codigo.size() == 4 && codigo[1] == '9' && codigo[2] == '9' && codigo[3] == '0') {
         linhaX990_[static_cast<unsigned char>(bloco)] = numero;
-    } else if (codigo.size() == 4 && codigo.substr(1) == "001") {
+    } else if (codigo.size() == 4 && codigo[1] == '0' && codigo[2] == '0' && codigo[3] == '1') {
         blocoAberto_[static_cast<unsigned char>(bloco)] = true;
     }
     if (p.nivel < 0) {
@@ -1311,8 +1532,8 @@ void VerificadorConteudo::Impl::Linha(std::string_view linha, std::string_view c
     // Children in the guide's order under their parent.
     if (nivel >= 2) {
         Quadro& pai = quadros_[static_cast<std::size_t>(nivel - 1)];
-        if (pai.plano != nullptr && p.hierarquia != nullptr &&
-            pai.plano->codigo == p.hierarquia->pai && p.ordem >= 0) {
+        if (pai.plano != nullptr && p.hierarquia != nullptr && pai.plano->chave == p.chavePai &&
+            p.ordem >= 0) {
             if (p.ordem < pai.ultimaOrdemFilho) {
                 const auto it = especiais_.find(Especial::Ordem);
                 if (it != especiais_.end() && !destino_.SoConta(it->second.t->gravidade)) {
@@ -1335,9 +1556,6 @@ void VerificadorConteudo::Impl::Linha(std::string_view linha, std::string_view c
     q.linha = numero;
     q.ultimaOrdemFilho = -1;
     q.chaves.clear();
-    if (p.numSomas > 0) {
-        q.somas.assign(p.numSomas, Acumulador{});
-    }
     if (p.precisaCampos) {
         DivideLinha(linha, q.campos);
     } else {
@@ -1345,6 +1563,20 @@ void VerificadorConteudo::Impl::Linha(std::string_view linha, std::string_view c
     }
     topo_ = nivel;
     nivelAtual_ = nivel;
+    valoresLidos_ = 0;
+    numBuscas_ = 0;
+    chaveLida_ = nullptr;
+    numConvertidos_ = 0;
+    if (p.numSomas > 0) {
+        // The sums this record closes with, each kept only when its condition holds.
+        q.somas.assign(p.numSomas, Acumulador{});
+        for (const PassoFecha& f : p.fecha) {
+            if (f.acao == AcaoFecha::Soma) {
+                const RegraSoma& r = soma_[f.indice];
+                q.somas[r.primeiroAcumulador].ativo = Todos(r.condicao) == Tri::Sim;
+            }
+        }
+    }
     for (const Passo& passo : p.passos) {
         Executa(passo, p, numero);
     }
@@ -1368,7 +1600,7 @@ bool VerificadorConteudo::Impl::Valor(const Ref& r, std::string_view& v) const {
     if (r.nivel < 0) {
         q = &quadros_[static_cast<std::size_t>(nivelAtual_)];
     } else {
-        q = Ancestral(r.registro, r.nivel);
+        q = Ancestral(r.chaveRegistro, r.nivel);
         if (q == nullptr) {
             return false;
         }
@@ -1387,6 +1619,25 @@ bool VerificadorConteudo::Impl::Valor(const Ref& r, std::string_view& v) const {
     return true;
 }
 
+bool VerificadorConteudo::Impl::Numero(const Ref& r, std::string_view texto,
+                                       std::int64_t& n) const {
+    const bool fixo = r.nivel == 0; // a field of 0000
+    auto& memo = fixo ? convertidos0000_ : convertidos_;
+    std::size_t& usados = fixo ? numConvertidos0000_ : numConvertidos_;
+    for (std::size_t i = 0; i < usados; ++i) {
+        const Convertido& c = memo[i];
+        if (c.texto == texto.data() && c.tamanho == texto.size() && c.transf == r.transf) {
+            n = c.valor;
+            return c.ok;
+        }
+    }
+    const bool ok = ComoNumero(r.transf, texto, n);
+    if (usados < memo.size()) {
+        memo[usados++] = Convertido{texto.data(), texto.size(), r.transf, ok, n};
+    }
+    return ok;
+}
+
 Tri VerificadorConteudo::Impl::Avalia(const Termo& t) const {
     std::string_view a;
     if (!Valor(t.esq, a)) {
@@ -1399,7 +1650,15 @@ Tri VerificadorConteudo::Impl::Avalia(const Termo& t) const {
     case Operador::Cpf:
         return SoDigitos(a) && a.size() == 11 ? tri(CpfValido(a)) : Tri::Indefinido;
     case Operador::Chave:
-        return SoDigitos(a) && a.size() == 44 ? tri(ChaveAcessoValida(a)) : Tri::Indefinido;
+        if (a.size() != 44) {
+            return Tri::Indefinido;
+        }
+        if (chaveLida_ != a.data()) {
+            chaveLida_ = a.data();
+            chaveDigitos_ = SoDigitos(a);
+            chaveCerta_ = chaveDigitos_ && ChaveAcessoValida(a);
+        }
+        return chaveDigitos_ ? tri(chaveCerta_) : Tri::Indefinido;
     default:
         break;
     }
@@ -1411,7 +1670,7 @@ Tri VerificadorConteudo::Impl::Avalia(const Termo& t) const {
         bool achou = false;
         if (t.esq.transf != Transf::Nenhuma) {
             std::int64_t n = 0;
-            if (!ComoNumero(t.esq.transf, a, n)) {
+            if (!Numero(t.esq, a, n)) {
                 return Tri::Indefinido;
             }
             achou = std::find(t.numeros.begin(), t.numeros.end(), n) != t.numeros.end();
@@ -1419,7 +1678,9 @@ Tri VerificadorConteudo::Impl::Avalia(const Termo& t) const {
             if (a.empty()) {
                 return Tri::Indefinido;
             }
-            achou = std::find(t.lista.begin(), t.lista.end(), a) != t.lista.end();
+            achou = a.size() <= 7 ? std::find(t.empacotados.begin(), t.empacotados.end(),
+                                              Empacota(a)) != t.empacotados.end()
+                                  : std::find(t.lista.begin(), t.lista.end(), a) != t.lista.end();
         }
         return tri(igual == achou);
     }
@@ -1434,7 +1695,7 @@ Tri VerificadorConteudo::Impl::Avalia(const Termo& t) const {
         return tri((a == b) == igual);
     }
     std::int64_t x = 0, y = 0;
-    if (!ComoNumero(t.esq.transf, a, x) || !ComoNumero(t.dir.transf, b, y)) {
+    if (!Numero(t.esq, a, x) || !Numero(t.dir, b, y)) {
         return Tri::Indefinido;
     }
     switch (t.op) {
@@ -1472,6 +1733,42 @@ bool VerificadorConteudo::Impl::Falha(const Termos& termos) const {
         }
     }
     return false;
+}
+
+VerificadorConteudo::Impl::Leitura VerificadorConteudo::Impl::ValorDaLinha(int campo,
+                                                                           Milionesimos& v) {
+    const std::string_view texto = CampoAtual(campo);
+    if (texto.empty()) {
+        return Leitura::Vazio;
+    }
+    if (campo < 0 || campo >= 64) {
+        return LeValorSped(texto, v) ? Leitura::Numero : Leitura::Invalido;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << campo;
+    if ((valoresLidos_ & bit) == 0) {
+        valoresLidos_ |= bit;
+        if (LeValorSped(texto, valoresDaLinha_[static_cast<std::size_t>(campo)])) {
+            valoresNumeros_ |= bit;
+        } else {
+            valoresNumeros_ &= ~bit;
+        }
+    }
+    v = valoresDaLinha_[static_cast<std::size_t>(campo)];
+    return (valoresNumeros_ & bit) != 0 ? Leitura::Numero : Leitura::Invalido;
+}
+
+Cadastro* VerificadorConteudo::Impl::Procura(std::size_t conjunto, std::string_view valor) {
+    for (std::size_t i = 0; i < numBuscas_; ++i) {
+        const Busca& b = buscas_[i];
+        if (b.conjunto == conjunto && b.texto == valor.data() && b.tamanho == valor.size()) {
+            return b.achado;
+        }
+    }
+    Cadastro* achado = conjuntos_[conjunto].itens.Procura(valor);
+    if (numBuscas_ < buscas_.size()) {
+        buscas_[numBuscas_++] = Busca{conjunto, valor.data(), valor.size(), achado};
+    }
+    return achado;
 }
 
 // --- Reporting --------------------------------------------------------------------------------
@@ -1563,12 +1860,11 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
         if (!Valor(r.valor, v) || v.empty() || Todos(r.condicao) != Tri::Sim) {
             break;
         }
-        Conjunto& c = conjuntos_[r.conjunto];
-        const auto it = c.itens.find(v);
-        if (it == c.itens.end()) {
+        Cadastro* c = Procura(r.conjunto, v);
+        if (c == nullptr) {
             Relata(r, numero, codigo);
         } else {
-            it->second.usado = true;
+            c->usado = true;
         }
         break;
     }
@@ -1616,7 +1912,7 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
         if (r.nivelEscopo < 0) {
             anterior = r.vistas.Insere(h.Valor(), numero);
         } else {
-            Quadro* escopo = const_cast<Quadro*>(Ancestral(r.escopo, r.nivelEscopo));
+            Quadro* escopo = const_cast<Quadro*>(Ancestral(r.chaveEscopo, r.nivelEscopo));
             if (escopo == nullptr) {
                 break;
             }
@@ -1638,36 +1934,29 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
     }
     case Acao::Acumula: {
         const RegraSoma& r = soma_[passo.indice];
-        Quadro* pai = const_cast<Quadro*>(Ancestral(r.t->registro, r.nivelPai));
-        if (pai == nullptr || (!r.filtro.empty() && Todos(r.filtro) != Tri::Sim)) {
+        Quadro* pai = const_cast<Quadro*>(Ancestral(r.chavePai, r.nivelPai));
+        if (pai == nullptr || !pai->somas[r.primeiroAcumulador].ativo ||
+            (!r.filtro.empty() && Todos(r.filtro) != Tri::Sim)) {
             break;
         }
+        ++pai->somas[r.primeiroAcumulador].filhos;
         for (std::size_t i = 0; i < r.pares.size(); ++i) {
             Acumulador& a = pai->somas[r.primeiroAcumulador + i];
-            const std::string_view v = CampoDe(q, r.pares[i].filho);
             Milionesimos n = 0;
-            if (v.empty()) {
-                continue;
-            }
-            if (LeValorSped(v, n)) {
+            const Leitura l = ValorDaLinha(r.pares[i].filho, n);
+            if (l == Leitura::Numero) {
                 a.soma += n;
-            } else {
+            } else if (l == Leitura::Invalido) {
                 a.invalido = true;
             }
         }
-        if (pai->filhosPorSoma.size() < soma_.size()) {
-            pai->filhosPorSoma.assign(soma_.size(), 0);
-        }
-        ++pai->filhosPorSoma[passo.indice];
         break;
     }
     case Acao::MarcaUsado: {
         const std::string_view v = CampoDe(q, passo.campo);
         if (!v.empty()) {
-            auto& itens = conjuntos_[passo.indice].itens;
-            const auto it = itens.find(v);
-            if (it != itens.end()) {
-                it->second.usado = true;
+            if (Cadastro* c = Procura(passo.indice, v)) {
+                c->usado = true;
             }
         }
         break;
@@ -1675,34 +1964,35 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
     case Acao::MarcaPai: {
         // From 07/2012 a 0220 makes its item used, a 0205 from 01/2021, a 0221 from 01/2023.
         const int desde = codigo == "0220" ? 20120701 : codigo == "0205" ? 20210101 : 20230101;
-        const Quadro* item = Ancestral("0200", nivel0200_);
+        const Quadro* item = Ancestral(kChave0200, nivel0200_);
         if (item == nullptr || dtIni_ < desde) {
             break;
         }
-        auto& itens = conjuntos_[passo.indice].itens;
-        const auto it = itens.find(CampoDe(*item, F(Fixo::k0200_COD_ITEM)));
-        if (it != itens.end()) {
-            it->second.usado = true;
+        if (Cadastro* c =
+                conjuntos_[passo.indice].itens.Procura(CampoDe(*item, F(Fixo::k0200_COD_ITEM)))) {
+            c->usado = true;
         }
         break;
     }
     case Acao::Conversao: {
-        const Quadro* item = Ancestral("0200", nivel0200_);
+        const Quadro* item = Ancestral(kChave0200, nivel0200_);
         const std::string_view unidade = CampoDe(q, passo.campo);
         if (item == nullptr || unidade.empty()) {
             break;
         }
-        auto& itens = conjuntos_[itens_].itens;
-        const auto it = itens.find(CampoDe(*item, F(Fixo::k0200_COD_ITEM)));
-        if (it != itens.end()) {
-            it->second.conversoes.push_back(unidade);
+        if (Cadastro* c =
+                conjuntos_[itens_].itens.Procura(CampoDe(*item, F(Fixo::k0200_COD_ITEM)))) {
+            c->conversoes.push_back(unidade);
         }
         break;
     }
     case Acao::Valores: {
         const ListaValores& l = valores_[passo.indice];
         const std::string_view v = CampoDe(q, l.campo);
-        if (v.empty() || std::find(l.valores.begin(), l.valores.end(), v) != l.valores.end()) {
+        if (v.empty() ||
+            (v.size() <= 7 ? std::find(l.empacotados.begin(), l.empacotados.end(), Empacota(v)) !=
+                                 l.empacotados.end()
+                           : std::find(l.valores.begin(), l.valores.end(), v) != l.valores.end())) {
             break;
         }
         const auto it = especiais_.find(Especial::Valores);
@@ -1766,10 +2056,8 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
         int uf = 0;
         const std::string_view participante = CampoDe(q, d.participante);
         if (!participante.empty()) {
-            const auto& itens = conjuntos_[participantes_].itens;
-            const auto it = itens.find(participante);
-            if (it != itens.end()) {
-                uf = it->second.uf;
+            if (const Cadastro* c = Procura(participantes_, participante)) {
+                uf = c->uf;
             }
         }
         const std::string_view municipio = CampoDe(q, d.municipio);
@@ -1803,7 +2091,7 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
     case Acao::FonteIcms: {
         const AnaliticoCompilado& a = analiticos_[passo.indice].second;
         const DocumentoCompilado& d = documentos_[a.documento];
-        const Quadro* doc = Ancestral(d.registro, d.nivel);
+        const Quadro* doc = Ancestral(d.chave, d.nivel);
         if (doc == nullptr) {
             break;
         }
@@ -1815,14 +2103,14 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
         const std::string_view codSit = CampoDe(*doc, d.codSit);
         std::string_view cfop = CampoDe(q, a.cfop);
         if (a.cfopDoPai) {
-            const Quadro* c790 = Ancestral("C790", nivelC790_);
+            const Quadro* c790 = Ancestral(kChaveC790, nivelC790_);
             cfop = c790 != nullptr ? CampoDe(*c790, a.cfop) : std::string_view();
         }
         Milionesimos icms = 0, st = 0;
-        if (a.icms > 0 && LeValorSped(CampoDe(q, a.icms), icms)) {
+        if (a.icms > 0 && ValorDaLinha(a.icms, icms) == Leitura::Numero) {
             somasDocs_.ValorIcms(dia, codSit, cfop, icms, a.creditos);
         }
-        if (a.st > 0 && LeValorSped(CampoDe(q, a.st), st) && st != 0) {
+        if (a.st > 0 && ValorDaLinha(a.st, st) == Leitura::Numero && st != 0) {
             const int uf =
                 a.cfopDoPai ? CodigoUf(CampoDe(q, a.uf))
                             : (a.documento < ufDocumento_.size() ? ufDocumento_[a.documento] : 0);
@@ -1833,7 +2121,7 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
     case Acao::AjusteDoc: {
         const AjusteCompilado& a = ajustes_[passo.indice].second;
         const DocumentoCompilado& d = documentos_[a.documento];
-        const Quadro* doc = Ancestral(d.registro, d.nivel);
+        const Quadro* doc = Ancestral(d.chave, d.nivel);
         Milionesimos icms = 0;
         if (doc == nullptr || !LeValorSped(CampoDe(q, a.icms), icms)) {
             break;
@@ -1915,12 +2203,11 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
                                                           : Especial::TipoItem;
         const Base& b = especiais_.at(e);
         const std::string_view item = CampoDe(q, passo.campo);
-        const auto& itens = conjuntos_[itens_].itens;
-        const auto it = itens.find(item);
-        if (it == itens.end()) {
+        const Cadastro* achado = item.empty() ? nullptr : Procura(itens_, item);
+        if (achado == nullptr) {
             break; // a code missing from 0200 is another rule's
         }
-        const Cadastro& c = it->second;
+        const Cadastro& c = *achado;
         if (e == Especial::TipoItem) {
             static constexpr std::string_view kTipos[] = {"00", "01", "02", "03",
                                                           "04", "05", "06", "10"};
@@ -1957,7 +2244,7 @@ void VerificadorConteudo::Impl::DocumentoC100(std::size_t numero) {
 
 void VerificadorConteudo::Impl::ItemC170Linha(std::size_t numero) {
     const Quadro& q = quadros_[static_cast<std::size_t>(nivelAtual_)];
-    if (Ancestral("C100", nivelC100_) == nullptr) {
+    if (Ancestral(kChaveC100, nivelC100_) == nullptr) {
         return;
     }
     temC170_ = true;
@@ -1976,28 +2263,26 @@ void VerificadorConteudo::Impl::ItemC170Linha(std::size_t numero) {
     const std::string_view aliquota = CampoDe(q, F(Fixo::kC170_ALIQ_ICMS));
     Milionesimos aliq = 0;
     const bool aliqLida = aliquota.empty() || LeValorSped(aliquota, aliq);
+    const std::uint64_t chaveCst = Empacota(cst), chaveCfop = Empacota(cfop);
     ItemC170* item = nullptr;
     for (ItemC170& i : itensC170_) {
-        if (i.cst == cst && i.cfop == cfop && i.aliquota == aliq) {
+        if (i.cst == chaveCst && i.cfop == chaveCfop && i.aliquota == aliq) {
             item = &i;
             break;
         }
     }
     if (item == nullptr) {
-        itensC170_.push_back(ItemC170{cst, cfop, aliq, aliqLida, {}, !aliqLida});
+        itensC170_.push_back(ItemC170{chaveCst, chaveCfop, aliq, aliqLida, {}, !aliqLida});
         item = &itensC170_.back();
     }
     static constexpr Fixo kCampos[] = {Fixo::kC170_VL_BC_ICMS, Fixo::kC170_VL_ICMS,
                                        Fixo::kC170_VL_BC_ICMS_ST, Fixo::kC170_VL_ICMS_ST};
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::string_view v = CampoDe(q, F(kCampos[i]));
         Milionesimos n = 0;
-        if (v.empty()) {
-            continue;
-        }
-        if (LeValorSped(v, n)) {
+        const Leitura l = ValorDaLinha(F(kCampos[i]), n);
+        if (l == Leitura::Numero) {
             item->soma[i] += n;
-        } else {
+        } else if (l == Leitura::Invalido) {
             item->invalido = true;
         }
     }
@@ -2018,19 +2303,23 @@ void VerificadorConteudo::Impl::AnaliticoC190(std::size_t numero) {
                                              "VL_ICMS_ST", "VL_RED_BC",  "VL_IPI"};
     std::array<Milionesimos, 7> valores{};
     std::array<bool, 7> lidos{};
+    // VL_OPR, VL_RED_BC and VL_IPI only for the summary; the other four for the items' sums.
     for (std::size_t i = 0; i < valores.size(); ++i) {
-        const std::string_view v = CampoDe(q, F(kCampos[i]));
-        lidos[i] = !v.empty() && LeValorSped(v, valores[i]);
+        const bool soResumo = i == 0 || i >= 5;
+        if (resumo_ != nullptr || (!soResumo && temC170_)) {
+            lidos[i] = ValorDaLinha(F(kCampos[i]), valores[i]) == Leitura::Numero;
+        }
     }
     if (resumo_ != nullptr && aliqLida) {
         tabelaC190_.Acrescenta(cst, cfop, aliq, valores);
     }
-    if (!temC170_ || Ancestral("C100", nivelC100_) == nullptr || !aliqLida) {
+    if (!temC170_ || Ancestral(kChaveC100, nivelC100_) == nullptr || !aliqLida) {
         return; // own NF-e carry no items: nothing to compare
     }
+    const std::uint64_t chaveCst = Empacota(cst), chaveCfop = Empacota(cfop);
     const ItemC170* item = nullptr;
     for (const ItemC170& i : itensC170_) {
-        if (i.cst == cst && i.cfop == cfop && i.aliquota == aliq) {
+        if (i.cst == chaveCst && i.cfop == chaveCfop && i.aliquota == aliq) {
             item = &i;
             break;
         }
@@ -2078,12 +2367,8 @@ void VerificadorConteudo::Impl::Fecha(Quadro& q) {
             continue;
         }
         const RegraSoma& r = soma_[f.indice];
-        if (Todos(r.condicao) != Tri::Sim) {
-            continue;
-        }
-        const std::uint32_t filhos =
-            f.indice < q.filhosPorSoma.size() ? q.filhosPorSoma[f.indice] : 0;
-        if (r.comFilhos && filhos == 0) {
+        const Acumulador& primeiro = q.somas[r.primeiroAcumulador];
+        if (!primeiro.ativo || (r.comFilhos && primeiro.filhos == 0)) {
             continue;
         }
         for (std::size_t i = 0; i < r.pares.size(); ++i) {
@@ -2115,9 +2400,6 @@ void VerificadorConteudo::Impl::Fecha(Quadro& q) {
                    r.t->gravidade);
         }
     }
-    if (!q.filhosPorSoma.empty()) {
-        std::fill(q.filhosPorSoma.begin(), q.filhosPorSoma.end(), 0);
-    }
     nivelAtual_ = nivelAntes;
 }
 
@@ -2142,7 +2424,7 @@ void VerificadorConteudo::Impl::FechaE110(Quadro& q) {
     std::array<Milionesimos, kCamposE110> d{};
     std::array<bool, kCamposE110> lido{};
     LeCampos(q, d, lido);
-    const Quadro* e100 = Ancestral("E100", nivelE100_);
+    const Quadro* e100 = Ancestral(kChaveE100, nivelE100_);
     const int inicio = e100 ? LeDataSped(CampoDe(*e100, F(Fixo::kE100_DT_INI))) : 0;
     const int fim = e100 ? LeDataSped(CampoDe(*e100, F(Fixo::kE100_DT_FIN))) : 0;
     const bool periodo = inicio != 0 && fim != 0;
@@ -2239,7 +2521,7 @@ void VerificadorConteudo::Impl::FechaE210(Quadro& q) {
     std::array<Milionesimos, kCamposE210> d{};
     std::array<bool, kCamposE210> lido{};
     LeCampos(q, d, lido);
-    const Quadro* e200 = Ancestral("E200", nivelE200_);
+    const Quadro* e200 = Ancestral(kChaveE200, nivelE200_);
     if (e200 != nullptr) {
         const int uf = CodigoUf(CampoDe(*e200, F(Fixo::kE200_UF)));
         const int inicio = LeDataSped(CampoDe(*e200, F(Fixo::kE200_DT_INI)));
@@ -2308,7 +2590,7 @@ void VerificadorConteudo::Impl::Usados(Especial especial, std::size_t conjunto) 
         return;
     }
     std::vector<std::pair<std::uint32_t, std::string_view>> sobras;
-    for (const auto& [codigo, c] : conjuntos_[conjunto].itens) {
+    for (const auto& [codigo, c] : conjuntos_[conjunto].itens.Entradas()) {
         if (!c.usado && c.linha != 0) {
             sobras.emplace_back(c.linha, codigo);
         }
@@ -2406,6 +2688,13 @@ void VerificadorConteudo::Linha(std::string_view linha, std::string_view codigo,
                                 std::size_t numero) {
     if (!codigo.empty()) {
         impl_->Linha(linha, codigo, slot, numero);
+    }
+}
+
+void VerificadorConteudo::Linha(std::string_view linha, std::string_view codigo,
+                                std::size_t numero) {
+    if (!codigo.empty()) {
+        impl_->Linha(linha, codigo, impl_->SlotDe(codigo), numero);
     }
 }
 

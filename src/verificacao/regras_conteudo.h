@@ -42,9 +42,12 @@ public:
     VerificadorConteudo& operator=(const VerificadorConteudo&) = delete;
 
     // Every line of the data, the 0000 line first; `slot` numbers the record code within the
-    // file (the same code always gets the same slot).
+    // file (the same code always gets the same slot). The views into the line must last until
+    // Fim: the engine keeps some (codes of 0150/0190/0200, the open records' fields).
     void Linha(std::string_view linha, std::string_view codigo, std::size_t slot,
                std::size_t numero);
+    // The same, the engine numbering the codes itself.
+    void Linha(std::string_view linha, std::string_view codigo, std::size_t numero);
     // After the last line of the data (`ultima` its number): the rules that need the whole file.
     void Fim(std::size_t ultima);
 

@@ -7,6 +7,7 @@
 #include "layouts/leiautes_sped.h"
 #include "verificacao/campos.h"
 #include "verificacao/contagem.h"
+#include "verificacao/conteudo_paralelo.h"
 #include "verificacao/numeros_sped.h"
 #include "verificacao/regras_conteudo.h"
 
@@ -376,7 +377,7 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     const bool fiscal = id.tipo == TipoSped::Fiscal;
     verificador.DefineFiscal(fiscal);
     std::unique_ptr<VerificadorLeiaute> leiaute;
-    std::unique_ptr<VerificadorConteudo> conteudo;
+    std::unique_ptr<ConteudoEmParalelo> conteudo; // the content rules, on a thread of their own
     std::size_t excedentes = 0; // problems found once the list was full, not yet counted
     if (!fiscal) {
         resultado.avisos.push_back("arquivo " + resultado.tipoArquivo +
@@ -390,7 +391,7 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
                            std::string m) { verificador.Problema_(l, r, c, n, t, std::move(m)); },
             verificador.Cheia(), excedentes);
         if (opcoes.conteudo) {
-            conteudo = std::make_unique<VerificadorConteudo>(id.versao, verificador, opcoes.resumo);
+            conteudo = std::make_unique<ConteudoEmParalelo>(dados, id.versao, opcoes.resumo);
         }
     }
 
@@ -400,9 +401,6 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         contagem->Conta(linha, "0000", PosicaoLinha{1, inicio, linha.size(), leitor.Posicao()});
     if (leiaute) {
         leiaute->Linha(linha, "0000", static_cast<std::size_t>(slot0000), 1);
-    }
-    if (conteudo) {
-        conteudo->Linha(linha, "0000", static_cast<std::size_t>(slot0000), 1);
     }
     std::string_view codigo = "0000";
     bool tem9999 = false;
@@ -416,17 +414,20 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         if (leiaute && !codigo.empty()) {
             leiaute->Linha(linha, codigo, static_cast<std::size_t>(slot), numero);
         }
-        if (conteudo) {
-            conteudo->Linha(linha, codigo, static_cast<std::size_t>(slot), numero);
-        }
         if (Iguais(codigo, "9999")) {
             tem9999 = true;
         }
         if ((numero & 4095) == 0) {
+            if (conteudo) {
+                conteudo->Entrega(verificador);
+            }
             const auto agora = Relogio::now();
             if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
                 ultimoPulso = agora;
                 if (!observador.Pulso(numero, inicio, bytes.size())) {
+                    if (conteudo) {
+                        conteudo->Para();
+                    }
                     resultado.totalProblemas += excedentes;
                     resultado.listaIncompleta |= excedentes > 0;
                     resultado.interrompida = true;
@@ -443,7 +444,7 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         leiaute->Fim(verificador.PrimeiraDoBloco(), numero);
     }
     if (conteudo) {
-        conteudo->Fim(numero);
+        conteudo->Termina(verificador);
     }
     verificador.Totais(*contagem);
     resultado.totalProblemas += excedentes;
