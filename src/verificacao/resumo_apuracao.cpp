@@ -2,6 +2,7 @@
 #include "verificacao/resumo_apuracao.h"
 
 #include "base/arquivo_dados.h"
+#include "export/colunas.h"
 #include "export/csv.h"
 #include "export/xlsx.h"
 #include "registros/grade.h"
@@ -13,12 +14,32 @@ namespace tabulon {
 
 namespace {
 
-ColunaPlanilha Texto(std::string nome) {
-    return ColunaPlanilha{std::move(nome), TipoColuna::Texto, 0};
+ColunaApuracao Texto(std::string nome) {
+    return ColunaApuracao{std::move(nome), false, 0};
 }
-ColunaPlanilha Valor(std::string nome) {
-    return ColunaPlanilha{std::move(nome), TipoColuna::Numero, 2};
+ColunaApuracao Valor(std::string nome, int decimais = 2) {
+    return ColunaApuracao{std::move(nome), true, decimais};
 }
+
+// The names and kinds of the tables' columns for a workbook.
+class ColunasApuracao : public DescricaoColunas {
+public:
+    explicit ColunasApuracao(const std::vector<TabelaApuracao>& tabelas) : tabelas_(tabelas) {}
+    std::optional<ColunaPlanilha> Coluna(std::string_view codigo, int campo) const override {
+        for (const TabelaApuracao& t : tabelas_) {
+            if (t.codigo == codigo && campo >= 1 &&
+                static_cast<std::size_t>(campo) <= t.colunas.size()) {
+                const ColunaApuracao& c = t.colunas[static_cast<std::size_t>(campo - 1)];
+                return ColunaPlanilha{c.nome, c.numero ? TipoColuna::Numero : TipoColuna::Texto,
+                                      c.decimais};
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    const std::vector<TabelaApuracao>& tabelas_;
+};
 
 std::string Periodo(const ApuracaoE110& e) {
     return e.dtIni != 0 && e.dtFin != 0 ? TextoData(e.dtIni) + " a " + TextoData(e.dtFin) : "";
@@ -41,10 +62,10 @@ std::vector<TabelaApuracao> TabelasApuracao(const ResumoApuracao& resumo) {
     TabelaApuracao& c190 = tabelas[0];
     c190.codigo = "APURACAO_C190";
     c190.titulo = "Totais dos C190 por CST, CFOP e alíquota";
-    c190.colunas = {Texto("Operação"),   Texto("CST_ICMS"),  Texto("CFOP"),
-                    Valor("ALIQ_ICMS"),  Texto("Linhas"),    Valor("VL_OPR"),
-                    Valor("VL_BC_ICMS"), Valor("VL_ICMS"),   Valor("VL_BC_ICMS_ST"),
-                    Valor("VL_ICMS_ST"), Valor("VL_RED_BC"), Valor("VL_IPI")};
+    c190.colunas = {Texto("Operação"),      Texto("CST_ICMS"),  Texto("CFOP"),
+                    Valor("ALIQ_ICMS", -1), Valor("Linhas", 0), Valor("VL_OPR"),
+                    Valor("VL_BC_ICMS"),    Valor("VL_ICMS"),   Valor("VL_BC_ICMS_ST"),
+                    Valor("VL_ICMS_ST"),    Valor("VL_RED_BC"), Valor("VL_IPI")};
     for (const bool saida : {false, true}) {
         TotalC190 total;
         bool algum = false;
@@ -130,7 +151,7 @@ std::string TextoApuracao(const std::vector<TabelaApuracao>& tabelas) {
             std::string l;
             for (std::size_t c = 0; c < celulas.size(); ++c) {
                 const std::string espacos(larguras[c] - Largura(celulas[c]), ' ');
-                const bool numero = t.colunas[c].tipo == TipoColuna::Numero;
+                const bool numero = t.colunas[c].numero;
                 l += (c == 0 ? "" : "  ") + (numero ? espacos + celulas[c] : celulas[c] + espacos);
             }
             while (!l.empty() && l.back() == ' ') {
@@ -143,7 +164,7 @@ std::string TextoApuracao(const std::vector<TabelaApuracao>& tabelas) {
         }
         texto += t.titulo + "\n";
         std::vector<std::string> cabecalho;
-        for (const ColunaPlanilha& c : t.colunas) {
+        for (const ColunaApuracao& c : t.colunas) {
             cabecalho.push_back(c.nome);
         }
         linha(cabecalho, false);
@@ -169,16 +190,6 @@ std::unique_ptr<StringGrid> GradeApuracao(const TabelaApuracao& tabela) {
         }
     }
     return grade;
-}
-
-std::optional<ColunaPlanilha> ColunasApuracao::Coluna(std::string_view codigo, int campo) const {
-    for (const TabelaApuracao& t : tabelas_) {
-        if (t.codigo == codigo && campo >= 1 &&
-            static_cast<std::size_t>(campo) <= t.colunas.size()) {
-            return t.colunas[static_cast<std::size_t>(campo - 1)];
-        }
-    }
-    return std::nullopt;
 }
 
 ResultadoExportacao ExportaApuracao(const std::vector<TabelaApuracao>& tabelas,

@@ -5,7 +5,6 @@
 // differences marked. The tables export as record tabs do (CSV or XLSX, through src/export).
 #pragma once
 
-#include "export/colunas.h"
 #include "export/exportacao.h"
 #include "verificacao/apuracao.h"
 #include "verificacao/verificacao.h"
@@ -20,10 +19,18 @@ namespace tabulon {
 
 class StringGrid;
 
+// A column of a table: its header and whether it holds numbers (right-aligned, numbers in a
+// workbook, with `decimais` digits after the comma; -1 as written) or text.
+struct ColunaApuracao {
+    std::string nome;
+    bool numero = false;
+    int decimais = 0;
+};
+
 struct TabelaApuracao {
     std::string codigo; // "APURACAO_C190", "APURACAO_E110": the name of its export
     std::string titulo; // "Totais dos C190 por CST, CFOP e alíquota"
-    std::vector<ColunaPlanilha> colunas;
+    std::vector<ColunaApuracao> colunas;
     std::vector<std::vector<std::string>> linhas; // cells as the file writes them ("1234,56")
     std::vector<std::size_t> linhaArquivo;        // the file line a row stands for; 0 for none
     std::vector<bool> difere;                     // rows whose values disagree (E110)
@@ -41,16 +48,8 @@ ResumoApuracao ApuraArquivoSped(const std::string& caminho, ObservadorVerificaca
 std::string TextoApuracao(const std::vector<TabelaApuracao>& tabelas);
 
 // A table as a record tab's grid: headers in row 0, the file line in column 0, an empty last
-// row; with the columns' names and kinds for the workbook.
+// row.
 std::unique_ptr<StringGrid> GradeApuracao(const TabelaApuracao& tabela);
-class ColunasApuracao : public DescricaoColunas {
-public:
-    explicit ColunasApuracao(const std::vector<TabelaApuracao>& tabelas) : tabelas_(tabelas) {}
-    std::optional<ColunaPlanilha> Coluna(std::string_view codigo, int campo) const override;
-
-private:
-    const std::vector<TabelaApuracao>& tabelas_;
-};
 
 // Writes the tables into `pasta` (ending with "/") as the export of record tabs does: CSV
 // (`xlsx` false) or XLSX, one file per table or all in one.

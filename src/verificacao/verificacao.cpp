@@ -455,6 +455,20 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     return resultado;
 }
 
+void ColetorProblemas::Achado(const Problema& problema) {
+    ++total;
+    avisos += problema.gravidade == Gravidade::Aviso;
+    ++porRegra[problema.regra];
+    if (problemas.size() < limite_) {
+        problemas.push_back(problema);
+    }
+}
+
+void ColetorProblemas::Ordena() {
+    std::stable_sort(problemas.begin(), problemas.end(),
+                     [](const Problema& a, const Problema& b) { return a.linha < b.linha; });
+}
+
 ResultadoVerificacao VerificaArquivoSped(const std::string& caminho,
                                          ObservadorVerificacao& observador,
                                          const OpcoesVerificacao& opcoes) {

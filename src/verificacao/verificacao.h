@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,25 @@ public:
     // builds them all, keeping no more than maxProblemas in the result.
     virtual bool RecebeProblemas() const { return false; }
     virtual void Achado(const Problema& problema) { (void)problema; }
+};
+
+// An observer that keeps the first `limite` problems found, in line order once the check
+// ends (Ordena), and counts them all, by severity and by rule: the window's list.
+class ColetorProblemas : public ObservadorVerificacao {
+public:
+    explicit ColetorProblemas(std::size_t limite) : limite_(limite) {}
+    bool RecebeProblemas() const override { return true; }
+    void Achado(const Problema& problema) override;
+    // Puts the kept problems in line order.
+    void Ordena();
+
+    std::vector<Problema> problemas;
+    std::size_t total = 0;
+    std::size_t avisos = 0;
+    std::map<std::string, std::size_t> porRegra; // "" for the checks of form
+
+private:
+    std::size_t limite_;
 };
 
 struct ResultadoVerificacao {
