@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "janelas/verificacao_janela.h"
 
+#include "base/arquivo_dados.h"
 #include "base/codificacao.h"
 #include "base/erros.h"
+#include "janelas/apuracao_janela.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
 #include "janelas/problemas.h"
 #include "verificacao/correcao.h"
+#include "verificacao/resumo_apuracao.h"
 #include "verificacao/verificacao.h"
 
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
 
 namespace tabulon {
 
@@ -25,32 +29,109 @@ namespace {
 
 bool verificando = false;
 
+// Problems the list keeps; the rest are counted.
+constexpr std::size_t kProblemasNaLista = 100000;
+
 QString Percentual(std::size_t feitos, std::size_t total) {
     return QString::number(total == 0 ? 100 : static_cast<int>(feitos * 100 / total)) +
            QStringLiteral("%");
 }
 
-class ObservadorVerificacaoJanela : public ObservadorVerificacao {
+// A check on the window: the progress on the status bar, pending events handled (so that ESC
+// and repaints go on), and ESC asks whether to stop. Collects the problems for the list.
+class ObservadorVerificacaoJanela : public ColetorProblemas {
 public:
-    explicit ObservadorVerificacaoJanela(TformPrincipal& janela) : janela_(janela) {}
+    explicit ObservadorVerificacaoJanela(TformPrincipal& janela)
+        : ColetorProblemas(kProblemasNaLista), janela_(janela) {}
+
     bool Pulso(std::size_t linhas, std::size_t feitos, std::size_t total) override {
-        janela_.DefineTextoStatus(QStringLiteral("Verificando o arquivo... linha ") +
-                                  QString::number(linhas) + QStringLiteral(" (") +
-                                  Percentual(feitos, total) + QStringLiteral(")"));
+        return Mostra(QStringLiteral("Verificando o arquivo... linha ") + QString::number(linhas) +
+                      QStringLiteral(" (") + Percentual(feitos, total) + QStringLiteral(")"));
+    }
+    // While the file is read.
+    bool Leitura(std::size_t lidos, std::size_t total) {
+        return Mostra(QStringLiteral("Verificando o arquivo... lendo (") +
+                      Percentual(lidos, total) + QStringLiteral(")"));
+    }
+
+private:
+    bool Mostra(const QString& texto) {
+        janela_.DefineTextoStatus(texto);
         janela_.StatusBar1->repaint();
         QCoreApplication::processEvents();
         if (janela_.estado.PARAR) {
             janela_.estado.PARAR = false;
-            if (interacao().Confirma(QStringLiteral("Interromper a verificação do arquivo?"))) {
+            if (interacao().Confirma(QStringLiteral("Interromper a verificação?"))) {
                 return false;
             }
         }
         return true;
     }
 
-private:
     TformPrincipal& janela_;
 };
+
+// The loaded file read again and checked, with progress and ESC; nullopt when the user
+// stopped it. The status bar is back as it was when this returns or throws.
+struct Verificado {
+    ResultadoVerificacao resultado;
+    ResumoApuracao resumo;
+};
+std::optional<Verificado> VerificaComProgresso(TformPrincipal& janela,
+                                               ObservadorVerificacaoJanela& observador,
+                                               const QString& arquivo, bool comResumo) {
+    verificando = true;
+    janela.estado.EM_EXECUCAO = true; // ESC reaches the check
+    janela.estado.PARAR = false;
+    const QString statusAnterior = janela.TextoStatus();
+    struct Fim {
+        TformPrincipal& janela;
+        ~Fim() {
+            verificando = false;
+            janela.estado.EM_EXECUCAO = false;
+            janela.estado.PARAR = false;
+            janela.estado.REINICIAR = false;
+        }
+    } fim{janela};
+    try {
+        // The first words at once: reading a big file takes seconds before its first line.
+        janela.DefineTextoStatus(QStringLiteral("Verificando o arquivo... lendo"));
+        janela.StatusBar1->repaint();
+        const auto dados = ArquivoDados::Le(U(arquivo), [&](std::size_t lidos, std::size_t total) {
+            return observador.Leitura(lidos, total);
+        });
+        if (!dados) {
+            janela.DefineTextoStatus(QStringLiteral("Verificação interrompida."));
+            return std::nullopt;
+        }
+        Verificado v;
+        OpcoesVerificacao opcoes;
+        opcoes.maxProblemas = 0; // the observer keeps the list
+        opcoes.resumo = comResumo ? &v.resumo : nullptr;
+        v.resultado = VerificaSped(dados->Bytes(), observador, opcoes);
+        observador.Ordena();
+        if (v.resultado.interrompida) {
+            janela.DefineTextoStatus(QStringLiteral("Verificação interrompida."));
+            return std::nullopt;
+        }
+        return v;
+    } catch (...) {
+        janela.DefineTextoStatus(statusAnterior);
+        throw;
+    }
+}
+
+void ConectaIrPara(TformPrincipal& janela, TformProblemas& lista) {
+    TformPrincipal* j = &janela;
+    QObject::connect(&lista, &TformProblemas::IrPara, &janela, [j](const Problema& p) {
+        ExecutaProtegido([&] {
+            if (!MostraLinhaDoArquivo(*j, p.linha, p.registro, p.campo)) {
+                interacao().Informa(QStringLiteral("A linha ") + QString::number(p.linha) +
+                                    QStringLiteral(" não está nas abas de registro."));
+            }
+        });
+    });
+}
 
 class ObservadorCorrecaoJanela : public ObservadorCorrecao {
 public:
@@ -111,12 +192,20 @@ TformProblemas* JanelaProblemas(TformPrincipal& janela) {
     return janela.findChild<TformProblemas*>(QStringLiteral("formProblemas"));
 }
 
+TformApuracao* JanelaApuracao(TformPrincipal& janela) {
+    return janela.findChild<TformApuracao*>(QStringLiteral("formApuracao"));
+}
+
 void InstalaVerificacao(TformPrincipal& janela) {
     auto* verificar = new QAction(QStringLiteral("Verificar arquivo"), &janela);
     verificar->setObjectName(QStringLiteral("menuVerificar"));
+    auto* apuracao = new QAction(QStringLiteral("Apuração do ICMS ..."), &janela);
+    apuracao->setObjectName(QStringLiteral("menuApuracao"));
+    apuracao->setToolTip(QStringLiteral(
+        "Os totais dos C190 por CST, CFOP e alíquota e o E110 declarado ao lado do calculado"));
     auto* corrigir = new QAction(QStringLiteral("Corrigir totais do SPED ..."), &janela);
     corrigir->setObjectName(QStringLiteral("menuCorrigir"));
-    janela.MenuItem1->insertActions(janela.MenuItem6, {verificar, corrigir});
+    janela.MenuItem1->insertActions(janela.MenuItem6, {verificar, apuracao, corrigir});
 
     auto* faixa = qobject_cast<QBoxLayout*>(janela.Panel4->layout());
     auto botao = [&](const char* nome, const char* texto) {
@@ -137,6 +226,8 @@ void InstalaVerificacao(TformPrincipal& janela) {
     QObject::connect(verificar, &QAction::triggered, &janela, verifica);
     QObject::connect(verificarBotao, &QPushButton::clicked, &janela, verifica);
     QObject::connect(corrigir, &QAction::triggered, &janela, corrige);
+    QObject::connect(apuracao, &QAction::triggered, &janela,
+                     Protegido([j] { MostraApuracaoDoArquivo(*j); }));
     QObject::connect(corrigirBotao, &QPushButton::clicked, &janela, corrige);
 }
 
@@ -150,41 +241,57 @@ void VerificaArquivoCarregado(TformPrincipal& janela) {
         interacao().Informa(QStringLiteral("Abra um arquivo de dados antes de verificá-lo."));
         return;
     }
-    verificando = true;
-    struct Fim {
-        bool& flag;
-        ~Fim() { flag = false; }
-    } fim{verificando};
-
-    const QString statusAnterior = janela.TextoStatus();
-    janela.estado.PARAR = false;
     ObservadorVerificacaoJanela observador(janela);
-    ResultadoVerificacao resultado;
-    try {
-        resultado = VerificaArquivoSped(U(arquivo), observador);
-    } catch (...) {
-        janela.DefineTextoStatus(statusAnterior);
-        throw;
+    const std::optional<Verificado> v = VerificaComProgresso(janela, observador, arquivo, false);
+    if (!v) {
+        return;
     }
-    janela.DefineTextoStatus(QStringLiteral("Verificação: ") + Q(ResumoVerificacao(resultado)));
+    janela.DefineTextoStatus(QStringLiteral("Verificação: ") + Q(ResumoVerificacao(v->resultado)));
 
     TformProblemas* lista = JanelaProblemas(janela);
     if (lista == nullptr) {
         lista = new TformProblemas(&janela);
-        TformPrincipal* j = &janela;
-        QObject::connect(lista, &TformProblemas::IrPara, &janela, [j](const Problema& p) {
-            ExecutaProtegido([&] {
-                if (!MostraLinhaDoArquivo(*j, p.linha, p.registro, p.campo)) {
-                    interacao().Informa(QStringLiteral("A linha ") + QString::number(p.linha) +
-                                        QStringLiteral(" não está nas abas de registro."));
-                }
-            });
-        });
+        ConectaIrPara(janela, *lista);
     }
-    lista->Mostra(arquivo, resultado);
+    lista->Mostra(arquivo, v->resultado, observador);
     lista->show();
     lista->raise();
     lista->activateWindow();
+}
+
+void MostraApuracaoDoArquivo(TformPrincipal& janela) {
+    if (verificando || janela.estado.EM_EXECUCAO) {
+        interacao().Bip();
+        return;
+    }
+    const QString arquivo = janela.ArquivoDados();
+    if (arquivo.isEmpty()) {
+        interacao().Informa(QStringLiteral("Abra um arquivo SPED Fiscal antes da apuração."));
+        return;
+    }
+    ObservadorVerificacaoJanela observador(janela);
+    const std::optional<Verificado> v = VerificaComProgresso(janela, observador, arquivo, true);
+    if (!v) {
+        return;
+    }
+    janela.DefineTextoStatus(QStringLiteral("Verificação: ") + Q(ResumoVerificacao(v->resultado)));
+    if (v->resultado.tipoArquivo != "EFD ICMS/IPI") {
+        interacao().Informa(QStringLiteral("A apuração é do SPED Fiscal (EFD ICMS/IPI); \"") +
+                            arquivo + QStringLiteral("\" não é um arquivo desse tipo."));
+        return;
+    }
+    TformApuracao* tela = JanelaApuracao(janela);
+    if (tela == nullptr) {
+        tela = new TformApuracao(&janela);
+        TformPrincipal* j = &janela;
+        QObject::connect(tela, &TformApuracao::IrParaLinha, &janela, [j](std::size_t linha) {
+            ExecutaProtegido([&] { MostraLinhaDoArquivo(*j, linha, "E110", 0); });
+        });
+    }
+    tela->Mostra(arquivo, TabelasApuracao(v->resumo), Q(ResumoVerificacao(v->resultado)));
+    tela->show();
+    tela->raise();
+    tela->activateWindow();
 }
 
 bool MostraLinhaDoArquivo(TformPrincipal& janela, std::size_t linha, const std::string& registro,
