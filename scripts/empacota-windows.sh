@@ -1,0 +1,134 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Makes what a Windows user downloads, from a Windows build with the window program:
+#   BUILD_WINDOWS/Tabulon-<versão>-win64.zip             unzip and run tabulon.exe
+#   BUILD_WINDOWS/Tabulon-<versão>-win64-instalador.exe  the NSIS installer (instalacao/windows)
+# Both hold tabulon.exe, tabulon-cli.exe, the shipped layouts, the manual (doc/manual, when
+# there), the license and the notice of the bundled third-party code. Where wine64 is present the
+# installer is then tried: a silent install into a folder with accents, its files, Start menu
+# entry and "Abrir com Tabulon" entry, then the silent uninstall, which must leave nothing.
+#   scripts/empacota-windows.sh [BUILD_WINDOWS]
+set -eu
+cd "$(dirname "$0")/.."
+RAIZ=$(pwd)
+WIN=${1:-build-windows}
+case "$WIN" in /*) ;; *) WIN=$RAIZ/$WIN ;; esac
+
+for programa in tabulon.exe tabulon-cli.exe; do
+    if [ ! -f "$WIN/$programa" ]; then
+        echo "Falta $WIN/$programa: rode antes 'make windows' (com o Qt para Windows)." >&2
+        exit 1
+    fi
+done
+VERSAO=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WIN/CMakeCache.txt")
+[ -n "$VERSAO" ] || { echo "Versão não encontrada em $WIN/CMakeCache.txt" >&2; exit 1; }
+NOME=Tabulon-$VERSAO-win64
+
+# --- The program's folder, as it is installed -------------------------------------------------
+DIST=$WIN/distribuicao
+PASTA=$DIST/$NOME
+rm -rf "$DIST"
+mkdir -p "$PASTA/licencas"
+for programa in tabulon.exe tabulon-cli.exe; do
+    x86_64-w64-mingw32-strip -o "$PASTA/$programa" "$WIN/$programa"
+done
+# The shipped layout set beside the programs, where they look for it first.
+PUBLICACAO=publicacao/tabulon
+cp "$PUBLICACAO/arquivos_texto/layouts_disponiveis.txt" \
+    "$PUBLICACAO/downloads/layouts/orvane_layout_-_sped_fiscal_registros.csv" \
+    "$PUBLICACAO/downloads/layouts/orvane_layout_-_sped_fiscal_campos.csv" "$PASTA/"
+if [ -d doc/manual ]; then
+    cp -R doc/manual "$PASTA/manual"
+else
+    echo "(sem doc/manual: o pacote vai sem o manual)"
+fi
+# Text files with Windows line ends, for Notepad of older Windows versions.
+sed 's/$/\r/' LICENSE >"$PASTA/LICENSE.txt"
+sed 's/$/\r/' instalacao/windows/TERCEIROS.txt >"$PASTA/TERCEIROS.txt"
+sed 's/$/\r/' /usr/share/common-licenses/LGPL-3 >"$PASTA/licencas/LGPL-3.txt"
+
+# --- Zip ------------------------------------------------------------------------------------
+ZIP=$WIN/$NOME.zip
+rm -f "$ZIP"
+(cd "$DIST" && cmake -E tar cf "$ZIP" --format=zip "$NOME")
+echo "Gerado $ZIP ($(du -k "$ZIP" | cut -f1) KB)"
+
+# --- Installer ------------------------------------------------------------------------------
+# The file lists of the installer and of the uninstaller, from the program's folder.
+listas=$DIST/listas
+mkdir -p "$listas"
+: >"$listas/arquivos.nsh"
+: >"$listas/remocao.nsh"
+(cd "$PASTA" && find . -type d | sort) | while read -r pasta; do
+    pasta=${pasta#.}
+    janela=$(printf '%s' "$pasta" | tr / '\\')
+    printf 'SetOutPath "$INSTDIR%s"\n' "$janela" >>"$listas/arquivos.nsh"
+    (cd "$PASTA$pasta" && find . -maxdepth 1 -type f | sort) | while read -r arquivo; do
+        arquivo=${arquivo#./}
+        printf 'File "%s"\n' "$PASTA$pasta/$arquivo" >>"$listas/arquivos.nsh"
+        printf 'Delete "$INSTDIR%s\\%s"\n' "$janela" "$arquivo" >>"$listas/remocao.nsh"
+    done
+done
+# Folders removed deepest first, each only once empty.
+(cd "$PASTA" && find . -mindepth 1 -type d | sort -r) | while read -r pasta; do
+    printf 'RMDir "$INSTDIR%s"\n' "$(printf '%s' "${pasta#.}" | tr / '\\')" >>"$listas/remocao.nsh"
+done
+printf 'SetOutPath "$INSTDIR"\n' >>"$listas/arquivos.nsh"
+
+INSTALADOR=$WIN/$NOME-instalador.exe
+makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$VERSAO" -DORIGEM="$PASTA" -DLISTAS="$listas" \
+    -DSAIDA="$INSTALADOR" -DTAMANHO_KB="$(du -sk "$PASTA" | cut -f1)" \
+    instalacao/windows/tabulon.nsi
+echo "Gerado $INSTALADOR ($(du -k "$INSTALADOR" | cut -f1) KB)"
+
+# --- The installer tried under wine ---------------------------------------------------------
+WINE=$(command -v wine64 || true)
+if [ -z "$WINE" ] && [ -x /usr/lib/wine/wine64 ]; then
+    WINE=/usr/lib/wine/wine64
+fi
+if [ -z "$WINE" ]; then
+    echo "(sem wine64: o instalador não foi experimentado)"
+    exit 0
+fi
+export WINEPREFIX="$WIN/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+unset WAYLAND_DISPLAY
+WINESERVER=$(dirname "$WINE")/wineserver
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
+"$WINE" wineboot --init >/dev/null 2>&1 || true
+
+destino='C:\Programas de Contabilização\Tabulon'
+unix=$WINEPREFIX/drive_c/Programas\ de\ Contabilização/Tabulon
+rm -rf "$WINEPREFIX/drive_c/Programas de Contabilização"
+# NSIS wants /D= last and unquoted, blanks included.
+"$WINE" "$INSTALADOR" /S "/D=$destino"
+"$WINESERVER" -w
+falhas=
+for arquivo in tabulon.exe tabulon-cli.exe desinstalar.exe layouts_disponiveis.txt LICENSE.txt \
+    orvane_layout_-_sped_fiscal_campos.csv; do
+    [ -f "$unix/$arquivo" ] || falhas="$falhas; falta $arquivo"
+done
+menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Tabulon.lnk
+[ -f "$menu" ] || falhas="$falhas; falta o atalho do menu Iniciar"
+consulta() { "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+consulta 'HKLM\Software\Classes\SystemFileAssociations\.txt\shell\Tabulon' /ve |
+    grep -q 'Abrir com Tabulon' || falhas="$falhas; falta o verbo Abrir com Tabulon"
+consulta 'HKLM\Software\Classes\SystemFileAssociations\.txt\shell\Tabulon\command' /ve |
+    grep -qF "$destino\\tabulon.exe\" \"%1\"" || falhas="$falhas; comando do verbo errado"
+consulta 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tabulon' /v DisplayVersion |
+    grep -q "$VERSAO" || falhas="$falhas; falta o registro da desinstalação"
+if [ -n "$falhas" ]; then
+    echo "Instalação no wine incompleta${falhas}" >&2
+    exit 1
+fi
+echo "Instalado no wine em $destino: arquivos, menu Iniciar e \"Abrir com Tabulon\" conferidos"
+
+"$WINE" "$unix/desinstalar.exe" /S
+"$WINESERVER" -w
+restos=$(find "$WINEPREFIX/drive_c/Programas de Contabilização" -mindepth 1 2>/dev/null || true)
+if [ -n "$restos" ] || [ -f "$menu" ] ||
+    consulta 'HKLM\Software\Classes\SystemFileAssociations\.txt\shell\Tabulon' /ve | grep -q Tabulon; then
+    echo "A desinstalação deixou restos: $restos" >&2
+    exit 1
+fi
+rm -rf "$WINEPREFIX/drive_c/Programas de Contabilização"
+echo "Desinstalado no wine sem deixar arquivos nem registros"
