@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Windows cross build (mingw-w64) and its tests under wine64.
 BUILD_WINDOWS ?= build-windows
-PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 imagemagick x11-utils
+PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 fonts-wine fonts-dejavu-core imagemagick
 # Qt for Windows: TABULON_QT_MINGW when given, else the shared build beside the repository when
 # present, else the cache folder, where scripts/compila-qt-mingw.sh builds it once per machine.
 # TABULON_QT_MINGW=nenhum builds the core and the command-line tool alone.

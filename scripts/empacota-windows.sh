@@ -51,6 +51,9 @@ sed 's/$/\r/' /usr/share/common-licenses/LGPL-3 >"$PASTA/licencas/LGPL-3.txt"
 ZIP=$WIN/$NOME.zip
 rm -f "$ZIP"
 (cd "$DIST" && cmake -E tar cf "$ZIP" --format=zip "$NOME")
+for arquivo in tabulon.exe tabulon-cli.exe layouts_disponiveis.txt LICENSE.txt TERCEIROS.txt; do
+    unzip -l "$ZIP" "$NOME/$arquivo" >/dev/null || { echo "Falta $arquivo em $ZIP" >&2; exit 1; }
+done
 echo "Gerado $ZIP ($(du -k "$ZIP" | cut -f1) KB)"
 
 # --- Installer ------------------------------------------------------------------------------
@@ -96,10 +99,12 @@ WINESERVER=$(dirname "$WINE")/wineserver
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 "$WINE" wineboot --init >/dev/null 2>&1 || true
 
-destino='C:\Programas de Contabilização\Tabulon'
-unix=$WINEPREFIX/drive_c/Programas\ de\ Contabilização/Tabulon
-rm -rf "$WINEPREFIX/drive_c/Programas de Contabilização"
-# NSIS wants /D= last and unquoted, blanks included.
+# A folder with accents (wine reads the command line as UTF-8 in a UTF-8 locale); without
+# blanks, since NSIS takes /D= only unquoted and wine quotes an argument that has blanks.
+export LC_ALL=C.UTF-8
+destino='C:\Contabilização\Tabulon'
+unix=$WINEPREFIX/drive_c/Contabilização/Tabulon
+rm -rf "$WINEPREFIX/drive_c/Contabilização"
 "$WINE" "$INSTALADOR" /S "/D=$destino"
 "$WINESERVER" -w
 falhas=
@@ -109,13 +114,17 @@ for arquivo in tabulon.exe tabulon-cli.exe desinstalar.exe layouts_disponiveis.t
 done
 menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Tabulon.lnk
 [ -f "$menu" ] || falhas="$falhas; falta o atalho do menu Iniciar"
-consulta() { "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+# The registry as reg shows it, less what is not printable ASCII: reg writes in the console's code
+# page, where the accents of the folder do not come out as such.
+consulta() { "$WINE" reg query "$@" 2>/dev/null | LC_ALL=C tr -cd '\n -~'; }
 consulta 'HKLM\Software\Classes\SystemFileAssociations\.txt\shell\Tabulon' /ve |
     grep -q 'Abrir com Tabulon' || falhas="$falhas; falta o verbo Abrir com Tabulon"
 consulta 'HKLM\Software\Classes\SystemFileAssociations\.txt\shell\Tabulon\command' /ve |
-    grep -qF "$destino\\tabulon.exe\" \"%1\"" || falhas="$falhas; comando do verbo errado"
+    grep -q '"C:\\Conta.*\\Tabulon\\tabulon.exe" "%1"' || falhas="$falhas; comando do verbo errado"
 consulta 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tabulon' /v DisplayVersion |
     grep -q "$VERSAO" || falhas="$falhas; falta o registro da desinstalação"
+"$WINE" "$unix/tabulon-cli.exe" --version | grep -q "v$VERSAO" ||
+    falhas="$falhas; o tabulon-cli.exe instalado não roda"
 if [ -n "$falhas" ]; then
     echo "Instalação no wine incompleta${falhas}" >&2
     exit 1
@@ -124,11 +133,12 @@ echo "Instalado no wine em $destino: arquivos, menu Iniciar e \"Abrir com Tabulo
 
 "$WINE" "$unix/desinstalar.exe" /S
 "$WINESERVER" -w
-restos=$(find "$WINEPREFIX/drive_c/Programas de Contabilização" -mindepth 1 2>/dev/null || true)
+restos=$(find "$WINEPREFIX/drive_c/Contabilização" -mindepth 1 2>/dev/null || true)
 if [ -n "$restos" ] || [ -f "$menu" ] ||
-    consulta 'HKLM\Software\Classes\SystemFileAssociations\.txt\shell\Tabulon' /ve | grep -q Tabulon; then
+    consulta 'HKLM\Software\Classes\SystemFileAssociations\.txt\shell\Tabulon' /ve | grep -q Tabulon ||
+    consulta 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tabulon' | grep -q Tabulon; then
     echo "A desinstalação deixou restos: $restos" >&2
     exit 1
 fi
-rm -rf "$WINEPREFIX/drive_c/Programas de Contabilização"
+rm -rf "$WINEPREFIX/drive_c/Contabilização"
 echo "Desinstalado no wine sem deixar arquivos nem registros"

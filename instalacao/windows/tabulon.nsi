@@ -1,17 +1,16 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
-; The Windows installer of Tabulon (NSIS 3, Unicode). scripts/empacota-windows.sh builds it with
+; The Windows installer of Tabulon (NSIS 3), a 64-bit program like Tabulon itself. scripts/empacota-windows.sh builds it with
 ;   makensis -DVERSAO=1.2.3 -DORIGEM=<the program's folder> -DSAIDA=<installer> -DLISTAS=<folder
 ;            of arquivos.nsh and remocao.nsh, the file lists made from ORIGEM> tabulon.nsi
 ; It installs for every user of the computer (administrator rights) into Program Files\Tabulon:
 ; a Start menu entry, "Abrir com Tabulon" on the context menu of .txt files and Tabulon in their
 ; "Abrir com" list (Notepad stays the default), and an uninstaller listed in the system's
 ; programs. The user's data folder (%APPDATA%\Tabulon, downloaded layouts) is left to the user.
-Unicode true
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !include MUI2.nsh
-!include x64.nsh
 
 !define PROGRAMA "tabulon.exe"
 !define CHAVE_DESINSTALAR "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tabulon"
@@ -43,7 +42,7 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "GNU GPL v3 ou posterior"
 !define MUI_FINISHPAGE_RUN_TEXT "Abrir o Tabulon"
 
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_LICENSE "${ORIGEM}\LICENSE.txt"
+!insertmacro MUI_PAGE_LICENSE "${ORIGEM}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -52,10 +51,6 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "GNU GPL v3 ou posterior"
 !insertmacro MUI_LANGUAGE "PortugueseBR"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "O Tabulon precisa do Windows de 64 bits."
-        Abort
-    ${EndIf}
     SetRegView 64
     SetShellVarContext all
 FunctionEnd
@@ -67,7 +62,7 @@ FunctionEnd
 
 Section "Tabulon"
     SetOutPath "$INSTDIR"
-    !include "${LISTAS}\arquivos.nsh"
+    !include "${LISTAS}/arquivos.nsh"
     WriteUninstaller "$INSTDIR\desinstalar.exe"
 
     CreateShortcut "$SMPROGRAMS\Tabulon.lnk" "$INSTDIR\${PROGRAMA}" "" "$INSTDIR\${PROGRAMA}" 0
@@ -102,7 +97,7 @@ SectionEnd
 
 Section "Uninstall"
     ; Only what the installer put there: a folder chosen by the user may hold other files.
-    !include "${LISTAS}\remocao.nsh"
+    !include "${LISTAS}/remocao.nsh"
     Delete "$INSTDIR\desinstalar.exe"
     RMDir "$INSTDIR"
 

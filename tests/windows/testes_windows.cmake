@@ -4,7 +4,7 @@
 # folder's own (never the user's ~/.wine), made by the first test:
 #   nucleo        the core suite
 #   gui.*         the window suites, on Qt's offscreen platform (its plugin linked in), with the
-#                 fonts of the wine prefix
+#                 build machine's DejaVu fonts (the offscreen platform reads font files itself)
 #   windows.programa  tabulon.exe under wine on an X server (Xvfb) with a SPED file on its command
 #                 line: the window shows the file's record tabs; a picture of the screen stays in
 #                 programa_wine/ of the build folder.
@@ -26,7 +26,7 @@ foreach(fonte ${TESTES_JANELAS})
     get_filename_component(nome ${fonte} NAME_WE)
     qt_import_plugins(${nome} INCLUDE Qt6::QOffscreenIntegrationPlugin)
     set_property(TEST gui.${nome} APPEND PROPERTY ENVIRONMENT
-        ${TABULON_AMBIENTE_WINE} "DISPLAY=" "QT_QPA_FONTDIR=C:/windows/Fonts")
+        ${TABULON_AMBIENTE_WINE} "DISPLAY=" "QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu")
     set_property(TEST gui.${nome} PROPERTY FIXTURES_REQUIRED prefixo_wine)
 endforeach()
 
