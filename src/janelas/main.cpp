@@ -18,7 +18,7 @@
 namespace {
 
 // "tabulon [--abas] ARQUIVO": opens ARQUIVO once the start-up has run, a SPED file (first line
-// "|0000|") with the SPED Fiscal layout. With "--abas", once a file is loaded the captions of
+// "|0000|") with the SPED Fiscal layout. With "--abas", once the file is loaded the captions of
 // its record tabs are written one per line (the checks of the Windows build read them).
 void AbreDaLinhaDeComando(tabulon::TformPrincipal& janela, const QStringList& argumentos) {
     const bool escreveAbas = argumentos.contains(QStringLiteral("--abas"));
@@ -31,9 +31,12 @@ void AbreDaLinhaDeComando(tabulon::TformPrincipal& janela, const QStringList& ar
     if (arquivo.isEmpty()) {
         return;
     }
-    QMetaObject::invokeMethod(
-        &janela,
-        [&janela, arquivo] {
+    auto* espera = new QTimer(&janela);
+    QObject::connect(espera, &QTimer::timeout, &janela, [&janela, espera, arquivo, escreveAbas] {
+        if (!janela.Iniciada() || janela.estado.EM_EXECUCAO) {
+            return;
+        }
+        if (janela.ArquivoDados().isEmpty()) {
             QFile dados(arquivo);
             if (janela.editDelimitador->text().isEmpty() && dados.open(QIODevice::ReadOnly) &&
                 dados.read(6) == "|0000|") {
@@ -47,23 +50,20 @@ void AbreDaLinhaDeComando(tabulon::TformPrincipal& janela, const QStringList& ar
                 }
             }
             janela.AbreArquivoDados(arquivo);
-        },
-        Qt::QueuedConnection);
-    if (escreveAbas) {
-        auto* espera = new QTimer(&janela);
-        QObject::connect(espera, &QTimer::timeout, &janela, [&janela, espera] {
-            if (janela.ArquivoDados().isEmpty() || janela.estado.EM_EXECUCAO ||
-                janela.PageControl1->count() == 0) {
-                return;
+            if (janela.ArquivoDados().isEmpty()) {
+                espera->stop(); // not opened: the user was told why
             }
-            espera->stop();
+            return;
+        }
+        espera->stop();
+        if (escreveAbas) {
             for (int i = 0; i < janela.PageControl1->count(); ++i) {
                 std::cout << janela.PageControl1->tabText(i).toStdString() << "\n";
             }
             std::cout.flush();
-        });
-        espera->start(200);
-    }
+        }
+    });
+    espera->start(100);
 }
 
 } // namespace
