@@ -85,20 +85,11 @@ makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$VERSAO" -DORIGEM="$PASTA" -DLISTAS="$
 echo "Gerado $INSTALADOR ($(du -k "$INSTALADOR" | cut -f1) KB)"
 
 # --- The installer tried under wine ---------------------------------------------------------
-WINE=$(command -v wine64 || true)
-if [ -z "$WINE" ] && [ -x /usr/lib/wine/wine64 ]; then
-    WINE=/usr/lib/wine/wine64
-fi
+. scripts/ambiente-wine.sh "$WIN"
 if [ -z "$WINE" ]; then
     echo "(sem wine64: o instalador não foi experimentado)"
     exit 0
 fi
-export WINEPREFIX="$WIN/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-unset WAYLAND_DISPLAY
-WINESERVER=$(dirname "$WINE")/wineserver
-trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
-"$WINE" wineboot --init >/dev/null 2>&1 || true
-
 # A folder with accents (wine reads the command line as UTF-8 in a UTF-8 locale); without
 # blanks, since NSIS takes /D= only unquoted and wine quotes an argument that has blanks.
 export LC_ALL=C.UTF-8

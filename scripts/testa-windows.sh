@@ -14,24 +14,10 @@ case "$WIN" in /*) ;; *) WIN=$RAIZ/$WIN ;; esac
 LINUX=${2:-build}
 LINHAS=${3:-200000}
 
-WINE=$(command -v wine64 || true)
-if [ -z "$WINE" ] && [ -x /usr/lib/wine/wine64 ]; then
-    WINE=/usr/lib/wine/wine64
-fi
+. scripts/ambiente-wine.sh "$WIN"
 if [ -z "$WINE" ]; then
     echo "wine64 não encontrado (pacote wine64)" >&2
     exit 2
-fi
-# A wine prefix of our own inside the build folder (never the user's ~/.wine), made on first use;
-# no display needed, no debug chatter, no offer to install .NET or a browser engine.
-export WINEPREFIX="$WIN/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-unset WAYLAND_DISPLAY
-# The prefix's wine server is stopped on the way out, so that nothing outlives the run.
-WINESERVER=$(dirname "$WINE")/wineserver
-trap 'if [ -x "$WINESERVER" ]; then "$WINESERVER" -k 2>/dev/null || true; fi' EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Preparando o prefixo do wine em $WINEPREFIX ..."
-    "$WINE" wineboot --init >/dev/null 2>&1 || true
 fi
 
 echo "== Testes da compilação para Windows (wine64)"
