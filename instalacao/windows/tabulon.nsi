@@ -37,11 +37,13 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "GNU GPL v3 ou posterior"
 ; The license is shown, not accepted: the GPL asks nothing of who only runs the program.
 !define MUI_LICENSEPAGE_TEXT_TOP "O Tabulon é software livre, distribuído nos termos da licença abaixo."
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "Não é preciso aceitar a licença para usar o programa: ela trata da cópia e da distribuição."
-!define MUI_LICENSEPAGE_BUTTON "&Avançar >"
+!define MUI_LICENSEPAGE_BUTTON "&Próximo >"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAMA}"
 !define MUI_FINISHPAGE_RUN_TEXT "Abrir o Tabulon"
 
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_TEXT "Licença"
+!define MUI_PAGE_HEADER_SUBTEXT "Os termos em que o Tabulon é distribuído."
 !insertmacro MUI_PAGE_LICENSE "${ORIGEM}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
