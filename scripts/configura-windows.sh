@@ -15,8 +15,7 @@ if [ "$QT" = nenhum ]; then
     set -- -DTABULON_JANELAS=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 else
     cadeia="$QT/lib/cmake/Qt6/qt.toolchain.cmake"
-    # (a Qt of our own build is finished when it has its mark; one from elsewhere has none)
-    if [ ! -f "$QT/.tabulon-pronto" ] && [ ! -f "$cadeia" ]; then
+    if [ ! -f "$cadeia" ]; then
         echo "Sem Qt para Windows em $QT: compilando-o ali (uma vez só)."
         ./scripts/compila-qt-mingw.sh "$QT"
     fi
