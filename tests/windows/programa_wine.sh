@@ -1,12 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# tabulon.exe as a Windows user starts it: under wine, on an X server of its own (Xvfb, 1366x768),
-# with a SPED file on its command line (the file in Windows-1252, in a folder whose name has
-# accents). The window must show a record tab for every record of the file; a picture of the
-# screen with the file open stays in PASTA/tabulon_wine.png.
+# tabulon.exe as a Windows user starts it: under wine, in a wine desktop (title bars, maximised
+# windows) on an X server of its own (Xvfb, 1366x768), with a SPED file on its command line (the
+# file in Windows-1252, in a folder whose name has accents). The window must show a record tab for
+# every record of the file; a picture of the screen with the file open stays in
+# PASTA/tabulon_wine.png.
 #   programa_wine.sh WINE TABULON_EXE SPED PASTA
-# WINEPREFIX comes from the caller (CTest sets it). Exit 77 (skipped), with the reason, where
-# wine, Xvfb or ImageMagick's import is missing.
+# WINEPREFIX comes from the caller (CTest sets it); every program of that prefix is ended on the
+# way out, so nothing else may run in it meanwhile (the test runs alone). Exit 77 (skipped), with
+# the reason, where wine, Xvfb or ImageMagick's import is missing.
 set -eu
 WINE=$1
 PROGRAMA=$2
@@ -31,6 +33,9 @@ arquivo_windows="Z:$(printf '%s' "$arquivo" | tr / '\\')"
 xvfb_pid=
 programa_pid=
 termina() {
+    if [ -n "$programa_pid" ]; then
+        "$(dirname "$(command -v "$WINE")")/wineserver" -k 2>/dev/null || true
+    fi
     for pid in $programa_pid $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
     done
@@ -57,14 +62,16 @@ unset QT_QPA_PLATFORM
 export DISPLAY
 
 # "--abas": once the file is loaded, the program writes its record tabs' captions, one a line.
-TABULON_SERVIDOR=http://127.0.0.1:9 "$WINE" "$PROGRAMA" --abas "$arquivo_windows" \
+programa_windows="Z:$(printf '%s' "$PROGRAMA" | tr / '\\')"
+TABULON_SERVIDOR=http://127.0.0.1:9 "$WINE" explorer /desktop=Tabulon,1366x768 \
+    "$programa_windows" --abas "$arquivo_windows" \
     >"$PASTA/abas.txt" 2>"$PASTA/programa.log" &
 programa_pid=$!
 espera=0
 until grep -q . "$PASTA/abas.txt"; do
     espera=$((espera + 1))
-    if ! kill -0 "$programa_pid" 2>/dev/null || [ "$espera" -gt 1200 ]; then
-        echo "o programa não mostrou as abas do arquivo em 2 minutos:" >&2
+    if ! kill -0 "$programa_pid" 2>/dev/null || [ "$espera" -gt 1800 ]; then
+        echo "o programa não mostrou as abas do arquivo em 3 minutos:" >&2
         cat "$PASTA/programa.log" >&2
         import -window root "$PASTA/tabulon_wine.png" 2>/dev/null || true
         exit 1

@@ -36,4 +36,4 @@ add_test(NAME windows.programa
             ${CMAKE_BINARY_DIR}/programa_wine)
 set_tests_properties(windows.programa PROPERTIES
     FIXTURES_REQUIRED prefixo_wine ENVIRONMENT "${TABULON_AMBIENTE_WINE}"
-    SKIP_RETURN_CODE 77 TIMEOUT 300)
+    SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
