@@ -30,36 +30,18 @@ cp "$SPED" "$arquivo"
 # The path as Windows sees it: wine's drive Z: is the root of this machine.
 arquivo_windows="Z:$(printf '%s' "$arquivo" | tr / '\\')"
 
-xvfb_pid=
 programa_pid=
-termina() {
+PASTA_XVFB=$PASTA
+. "$(dirname "$0")/xvfb.sh"
+termina_extra() {
     if [ -n "$programa_pid" ]; then
         "$(dirname "$(command -v "$WINE")")/wineserver" -k 2>/dev/null || true
+        kill "$programa_pid" 2>/dev/null || true
     fi
-    for pid in $programa_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
 }
-trap termina EXIT
 
-# Xvfb picks a free display number and writes it on file descriptor 3.
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$PASTA/tela" 2>"$PASTA/xvfb.log" &
-xvfb_pid=$!
-espera=0
-until [ -s "$PASTA/tela" ]; do
-    espera=$((espera + 1))
-    if [ "$espera" -gt 100 ]; then
-        echo "o Xvfb não começou:" >&2
-        cat "$PASTA/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-DISPLAY=:$(cat "$PASTA/tela")
 # The Windows platform, whatever the caller asked of Qt (wine hands the environment over).
 unset QT_QPA_PLATFORM
-export DISPLAY
 
 # "--abas": once the file is loaded, the program writes its record tabs' captions, one a line.
 programa_windows="Z:$(printf '%s' "$PROGRAMA" | tr / '\\')"

@@ -4,7 +4,8 @@
 # folder's own (never the user's ~/.wine), made by the first test:
 #   nucleo        the core suite
 #   gui.*         the window suites, on Qt's offscreen platform (its plugin linked in), with the
-#                 build machine's DejaVu fonts (the offscreen platform reads font files itself)
+#                 build machine's DejaVu fonts (the offscreen platform reads font files itself),
+#                 each with an X server of its own (tests/windows/janela_wine.sh)
 #   windows.programa  tabulon.exe under wine on an X server (Xvfb) with a SPED file on its command
 #                 line: the window shows the file's record tabs; a picture of the screen stays in
 #                 programa_wine/ of the build folder.
@@ -25,8 +26,10 @@ endif()
 foreach(fonte ${TESTES_JANELAS})
     get_filename_component(nome ${fonte} NAME_WE)
     qt_import_plugins(${nome} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    set_property(TARGET ${nome} PROPERTY CROSSCOMPILING_EMULATOR
+        sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/janela_wine.sh ${TABULON_WINE})
     set_property(TEST gui.${nome} APPEND PROPERTY ENVIRONMENT
-        ${TABULON_AMBIENTE_WINE} "DISPLAY=" "QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu")
+        ${TABULON_AMBIENTE_WINE} "QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu")
     set_property(TEST gui.${nome} PROPERTY FIXTURES_REQUIRED prefixo_wine)
 endforeach()
 
