@@ -120,7 +120,7 @@ void TformPrincipal::PreparaTeclado() {
     irPara->setObjectName(QStringLiteral("acaoMenuIrParaLinha"));
     AcoesGrade* grades = &g;
     connect(irPara, &QAction::triggered, this, Protegido([grades] { grades->IrParaLinha(); }));
-    QAction* pai = menuRegistros->addAction(QStringLiteral("Registro &pai"));
+    QAction* pai = menuRegistros->addAction(QStringLiteral("Re&gistro pai"));
     pai->setObjectName(QStringLiteral("acaoMenuRegistroPai"));
     connect(pai, &QAction::triggered, this, Protegido([grades] { grades->RegistroPai(); }));
     menuRegistros->addSeparator();

@@ -4,6 +4,7 @@
 // rule list folds away while it is empty), long tasks show their progress in the status bar,
 // and the "Problemas" list is docked under the grid, so that a problem and its cell are seen
 // together.
+#include "janelas/grade_acoes.h"
 #include "janelas/grade_modelo.h"
 #include "janelas/principal.h"
 #include "janelas/rotulo_elidido.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int kLinhasListaAcoesMin = 3;
 constexpr int kLinhasListaAcoesMax = 8;
 constexpr double kAlturaProblemas = 0.3; // of the window, when the list first docks
+constexpr int kLarguraPainelLateral = 400; // pixels
 
 // Keeps the dock in step with the list it holds: the list shown (a new check) shows the dock,
 // the list closed (ESC) closes it, and the dock closed by the user lets the next check show it
@@ -61,8 +63,14 @@ void TformPrincipal::PreparaTela() {
 
     // Status bar: the selection's sum, the rows the filter hides, a long task's progress. The
     // panels are shortened rather than widen the window.
-    labelSelecao = new RotuloElidido(StatusBar1);
+    // The side panels ask for a part of the bar at most: the main one keeps the rest.
+    auto* selecao = new RotuloElidido(StatusBar1);
+    selecao->DefineLarguraPreferidaMaxima(kLarguraPainelLateral);
+    labelSelecao = selecao;
     labelSelecao->setObjectName(QStringLiteral("labelSelecao"));
+    if (auto* linhas = qobject_cast<RotuloElidido*>(acoesGrade_->labelLinhas)) {
+        linhas->DefineLarguraPreferidaMaxima(kLarguraPainelLateral);
+    }
     StatusBar1->addPermanentWidget(labelSelecao);
     barraProgresso = new QProgressBar(StatusBar1);
     barraProgresso->setObjectName(QStringLiteral("barraProgresso"));

@@ -15,6 +15,14 @@ QString RotuloElidido::TextoVisivel() const {
     return fontMetrics().elidedText(text(), modo_, contentsRect().width());
 }
 
+QSize RotuloElidido::sizeHint() const {
+    QSize tamanho = QLabel::sizeHint();
+    if (larguraMaxima_ > 0) {
+        tamanho.setWidth(std::min(tamanho.width(), larguraMaxima_));
+    }
+    return tamanho;
+}
+
 QSize RotuloElidido::minimumSizeHint() const {
     QSize tamanho = QLabel::minimumSizeHint();
     tamanho.setWidth(std::min(tamanho.width(), fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3));

@@ -14,6 +14,10 @@ public:
 
     // The text as shown (shortened when it does not fit).
     QString TextoVisivel() const;
+    // The most room it asks for (0: its whole text); a panel beside the main one should leave
+    // that one room.
+    void DefineLarguraPreferidaMaxima(int largura) { larguraMaxima_ = largura; }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -21,6 +25,7 @@ protected:
 
 private:
     Qt::TextElideMode modo_;
+    int larguraMaxima_ = 0;
 };
 
 } // namespace tabulon

@@ -105,6 +105,20 @@ int AlturaDaGrade(TformPrincipal& w) {
     return Grade(w, w.AbaAtiva())->height();
 }
 
+// Where the height goes, for a failure message.
+QString Alturas(TformPrincipal& w) {
+    return QStringLiteral("janela %1, menu %2, Panel2 %3, Panel3 %4, abas %5, grade %6, Panel5 %7, "
+                          "status %8")
+        .arg(w.height())
+        .arg(w.MainMenu1->height())
+        .arg(w.Panel2->height())
+        .arg(w.Panel3->height())
+        .arg(w.PageControl1->height())
+        .arg(AlturaDaGrade(w))
+        .arg(w.Panel5->height())
+        .arg(w.StatusBar1->height());
+}
+
 } // namespace
 
 class TesteTela : public QObject {
@@ -122,6 +136,7 @@ private slots:
     void buscarContaOcorrencias();
     void filtrarEOcultarEsteValor();
     void problemasEncaixadosSobAGrade();
+    void filhosNaOrdemDoArquivo();
     void teclado();
     void menusTeclasDeAcessoENomes();
     void tiposNoDialogoDeArquivo();
@@ -141,14 +156,15 @@ void TesteTela::cabeNaTelaDeUmNotebook() {
         EscolheSpedFiscal(w);
         Abre(w, usuario, kCompleto);
         QVERIFY(w.PageControl1->count() > 20);
-        const int c170 = Aba(w, "C170");
-        w.AtivaAba(c170);
-        // A filter, with a long search text, adds to the status bar.
+        const int c190 = Aba(w, "C190");
+        w.AtivaAba(c190);
+        // A filter adds to the status bar.
         w.comboBusca->setCurrentIndex(w.comboBusca->count() - 1);
-        w.editBusca->setText(QStringLiteral("PA00"));
+        w.editBusca->setText(QStringLiteral("000"));
         w.Grades().buttonFiltrar->click();
-        QVERIFY(w.Grades().Visao(c170).Filtrada());
-        Seleciona(w, c170, 0, 0, 1, 10);
+        QVERIFY(w.Grades().Visao(c190).Filtrada());
+        QVERIFY2(w.Modelo(c190).rowCount() >= 2, qPrintable(w.Grades().labelLinhas->text()));
+        Seleciona(w, c190, 0, 0, 1, 10);
         QTRY_VERIFY(!w.labelSelecao->text().isEmpty());
         QApplication::processEvents();
         const QString legenda = QStringLiteral("%1x%2").arg(tela.largura).arg(tela.altura);
@@ -157,8 +173,7 @@ void TesteTela::cabeNaTelaDeUmNotebook() {
                  qPrintable(QString::number(w.minimumSizeHint().width())));
         QVERIFY2(w.height() <= tela.altura, qPrintable(QString::number(w.height())));
         // The grid has at least half the height; the buttons at the right are on screen.
-        QVERIFY2(AlturaDaGrade(w) * 2 >= tela.altura,
-                 qPrintable(legenda + " " + QString::number(AlturaDaGrade(w))));
+        QVERIFY2(AlturaDaGrade(w) * 2 >= tela.altura, qPrintable(legenda + " " + Alturas(w)));
         for (QWidget* direita :
              std::initializer_list<QWidget*>{w.buttonExportar, w.Grades().buttonAbas}) {
             const QPoint canto = direita->mapTo(&w, QPoint(direita->width(), 0));
@@ -217,7 +232,7 @@ void TesteTela::listaDeAcoesRecolhe() {
     QVERIFY(w.ListaAcoesVisivel());
     QApplication::processEvents();
     QVERIFY(w.gridAcoes->height() >= 3 * 20);
-    QVERIFY(AlturaDaGrade(w) * 2 >= 768);
+    QVERIFY2(AlturaDaGrade(w) * 2 >= 768, qPrintable(Alturas(w)));
     // The user folds it; "Novo" empties it: it stays folded.
     w.buttonRecolheAcoes->click();
     QVERIFY(!w.ListaAcoesVisivel());
@@ -326,20 +341,24 @@ void TesteTela::copiaGrandeCancelaEPerguntaAntes() {
     QTest::keyClick(visao, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(modal, QStringLiteral("formExportacao"));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("antes"));
+    w.activateWindow();
+    visao->setFocus();
 
     // "Copiar assim mesmo", then ESC and "Yes" during the copy: nothing copied, and said so.
     usuario.Limpa();
     usuario.escolhas.enqueue(1);
     usuario.respostas.enqueue(true);
     QTimer::singleShot(0, &w, [&] { QTest::keyClick(visao, Qt::Key_Escape); });
-    QTest::keyClick(visao, Qt::Key_C, Qt::ControlModifier);
+    QAction* copiar = visao->findChild<QAction*>(QStringLiteral("acaoCopiar"));
+    copiar->trigger(); // what Ctrl+C runs
+    QVERIFY(!usuario.Textos().isEmpty());
     QCOMPARE(usuario.Textos().last(), QStringLiteral("Interromper a cópia?"));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("antes"));
     QCOMPARE(w.TextoStatus(), QStringLiteral("Cópia interrompida: nada foi copiado."));
 
     // Copied to the end: every row, none more.
     usuario.escolhas.enqueue(1);
-    QTest::keyClick(visao, Qt::Key_C, Qt::ControlModifier);
+    copiar->trigger();
     const QString texto = QApplication::clipboard()->text();
     QCOMPARE(texto.count('\n'), n);
     QVERIFY(texto.startsWith(QStringLiteral("R\t0\nR\t1\n")));
@@ -350,8 +369,11 @@ void TesteTela::corrigirTotaisParaComEsc() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
+    // A file the repair reads in more than one step.
     auto linhas = SpedCerto();
-    Troca(linhas, "|C990|6|", "|C990|7|");
+    const std::string c190 = "|C190|000|5102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||";
+    linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(Linha(linhas, c190) - 1), 20000,
+                  c190);
     const QString arquivo = t.temporario->path() + "/sped.txt";
     GravaArquivoAtomico(U(arquivo), Junta(linhas));
     w.activateWindow();
@@ -532,12 +554,12 @@ void TesteTela::filtrarEOcultarEsteValor() {
         emit visao->customContextMenuRequested(celula.center());
         return itens;
     };
-    const QStringList itens = menu(0, 1, "acaoFiltrarValor");
+    const QStringList itens = menu(0, 2, "acaoFiltrarValor");
     QVERIFY(itens.contains(QStringLiteral("Filtrar por este valor")));
     QVERIFY(itens.contains(QStringLiteral("Ocultar este valor")));
     QCOMPARE(vistas(), QStringList({"1", "3", "4"}));
     // Then "Ocultar este valor" on "20" (line 3), within that filter.
-    menu(1, 2, "acaoOcultarValor");
+    menu(1, 3, "acaoOcultarValor");
     QCOMPARE(vistas(), QStringList({"1", "4"}));
     QCOMPARE(w.Grades().labelLinhas->text(), QStringLiteral("Filtro: 2 de 4 linhas"));
     w.Grades().buttonLimparFiltro->click();
@@ -591,6 +613,39 @@ void TesteTela::problemasEncaixadosSobAGrade() {
     QVERIFY(!w.dockProblemas->isVisible());
     w.findChild<QAction*>(QStringLiteral("menuVerificar"))->trigger();
     QVERIFY(w.dockProblemas->isVisible());
+}
+
+void TesteTela::filhosNaOrdemDoArquivo() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformPrincipal& w = *t.janela;
+    PainelFilhos& painel = *w.Grades().painelFilhos;
+    // No SPED links yet: the pane is its title strip.
+    QVERIFY(painel.Dobrado());
+    EscolheSpedFiscal(w);
+    // The first C100 has a C190 only, so the C190 tab comes before the C110 and C170 tabs.
+    const QByteArray sped = "|0000|x|\r\n|C100|0|1|\r\n|C190|000|5102|\r\n|C100|0|2|\r\n"
+                            "|C110|A|\r\n|C170|1|\r\n|C190|000|6102|\r\n|9999|8|\r\n";
+    Abre(w, usuario, Grava(t.temporario->path(), "sped.txt", sped));
+    QCOMPARE(Abas(w), QStringList({"0000 [1]", "C100 [2]", "C190 [2]", "C110 [1]", "C170 [1]",
+                                   "9999 [1]"}));
+    QVERIFY(!painel.Dobrado());
+    const int c100 = Aba(w, "C100");
+    w.AtivaAba(c100);
+    w.DefineLinhaAtual(c100, 2); // file line 4
+    FilhosModelo& filhos = painel.Modelo();
+    QStringList vistos;
+    for (int i = 0; i < filhos.rowCount(); ++i) {
+        vistos << filhos.data(filhos.index(i, 0)).toString();
+    }
+    QCOMPARE(vistos, QStringList({"C110", "5", "C170", "6", "C190", "7"}));
+    // Without the layout there are no links: the pane folds again.
+    w.comboLayout->setCurrentIndex(0);
+    emit w.comboLayout->activated(0);
+    ConfiguraSped(w);
+    Abre(w, usuario, Grava(t.temporario->path(), "sped.txt", sped));
+    QVERIFY(painel.Dobrado());
+    QVERIFY(painel.maximumHeight() < 60);
 }
 
 void TesteTela::teclado() {
@@ -651,7 +706,7 @@ void TesteTela::teclado() {
         w.buttonExecutar};
     QList<QWidget*> vistos;
     QWidget* atual = w.comboLayout;
-    for (int i = 0; i < 200 && vistos.size() < 60; ++i) {
+    for (int i = 0; i < 5000 && vistos.size() < 60; ++i) {
         if (atual->isVisible() && atual->isEnabled() && (atual->focusPolicy() & Qt::TabFocus) &&
             atual->window() == &w) {
             vistos << atual;

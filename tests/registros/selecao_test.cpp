@@ -54,20 +54,23 @@ TEST(TextoDaFaixa, CelulasInteirasEmUtf8SemQuebrasNemTabulacoes) {
         std::string esperado;
     };
     const std::vector<Caso> casos = {
-        {"duas colunas", {1, 2}, {2, 3}, false, "ÁGUA\t9,5\nAÇÚCAR\t10\n"},
-        {"com cabeçalho, outra ordem", {2}, {3, 1}, true, "h3\th1\n10\tC170\n"},
-        {"linha oculta fica de fora", {1, -1, 2}, {2}, false, "ÁGUA\nAÇÚCAR\n"},
-        {"tabulação e célula enorme", {3}, {2, 3}, false, "a b\t" + enorme + "\n"},
+        {"duas colunas", {1, 2}, {3, 4}, false, "ÁGUA\t9,5\nAÇÚCAR\t10\n"},
+        {"com cabeçalho, outra ordem", {2}, {4, 1}, true, "h4\th1\n10\tC170\n"},
+        {"linha oculta fica de fora", {1, -1, 2}, {3}, false, "ÁGUA\nAÇÚCAR\n"},
+        {"tabulação e célula enorme", {3}, {3, 4}, false, "a b\t" + enorme + "\n"},
         {"linha escrita", {escrita}, {2, 3}, false, "x y\t€\n"},
-        {"coluna além da linha", {2}, {4}, false, "\n"},
+        {"número da linha", {2}, {0, 1}, false, "2\tC170\n"},
         {"linha final vazia", {g.RowCount() - 1}, {1, 2}, false, "\t\n"},
     };
     for (const Caso& caso : casos) {
         const auto texto = TextoDaFaixa(g, Faixa(caso.linhas, caso.colunas), caso.cabecalho);
         ASSERT_TRUE(texto.has_value()) << caso.nome;
         EXPECT_EQ(*texto, caso.esperado) << caso.nome;
-        // Measured before it was written: one allocation of the exact size.
-        EXPECT_EQ(texto->capacity(), texto->size()) << caso.nome;
+        // Measured before it was written: one allocation of the exact size (past the
+        // string's own small buffer, which the library grows to twice its size at least).
+        if (texto->size() > 2 * std::string().capacity()) {
+            EXPECT_EQ(texto->capacity(), texto->size()) << caso.nome;
+        }
     }
 }
 
