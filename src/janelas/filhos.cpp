@@ -148,14 +148,16 @@ void PainelFilhos::Dobra(bool dobra) {
     // Without the links of a SPED file there is nothing to list: the pane keeps its title
     // strip and the record grid above it takes the room.
     gridFilhos->setVisible(!dobra);
-    setMaximumHeight(dobra ? layout()->sizeHint().height() : QWIDGETSIZE_MAX);
+    const QMargins margens = layout()->contentsMargins();
+    const int faixa = layout()->itemAt(0)->sizeHint().height() + margens.top() + margens.bottom();
+    setMaximumHeight(dobra ? faixa : QWIDGETSIZE_MAX);
+    // The splitter keeps the sizes it was given: the tabs get what the pane gives back.
     auto* divisor = qobject_cast<QSplitter*>(parentWidget());
-    if (!dobra && divisor != nullptr) {
-        const QList<int> tamanhos = divisor->sizes();
-        const int total = tamanhos.value(0) + tamanhos.value(1);
-        if (total > 0 && tamanhos.value(1) < kAlturaAberta) {
-            divisor->setSizes({std::max(0, total - kAlturaAberta), kAlturaAberta});
-        }
+    const QList<int> tamanhos = divisor != nullptr ? divisor->sizes() : QList<int>();
+    const int total = tamanhos.value(0) + tamanhos.value(1);
+    if (total > 0 && (dobra || tamanhos.value(1) < kAlturaAberta)) {
+        const int pane = dobra ? faixa : kAlturaAberta;
+        divisor->setSizes({std::max(0, total - pane), pane});
     }
 }
 

@@ -124,7 +124,6 @@ void AcoesGrade::CriaControles() {
     divisor->addWidget(painelFilhos);
     divisor->setStretchFactor(0, 1);
     divisor->setStretchFactor(1, 0);
-    divisor->setSizes({260, 110});
     layout->addWidget(divisor);
 
     // Keyboard.

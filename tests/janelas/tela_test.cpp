@@ -108,7 +108,7 @@ int AlturaDaGrade(TformPrincipal& w) {
 // Where the height goes, for a failure message.
 QString Alturas(TformPrincipal& w) {
     return QStringLiteral("janela %1, menu %2, Panel2 %3, Panel3 %4, abas %5, grade %6, Panel5 %7, "
-                          "status %8")
+                          "status %8, filhos %9")
         .arg(w.height())
         .arg(w.MainMenu1->height())
         .arg(w.Panel2->height())
@@ -116,7 +116,11 @@ QString Alturas(TformPrincipal& w) {
         .arg(w.PageControl1->height())
         .arg(AlturaDaGrade(w))
         .arg(w.Panel5->height())
-        .arg(w.StatusBar1->height());
+        .arg(w.StatusBar1->height())
+        .arg(QStringLiteral("%1 (máx. %2, %3)")
+                 .arg(w.Grades().painelFilhos->height())
+                 .arg(w.Grades().painelFilhos->maximumHeight())
+                 .arg(w.Grades().painelFilhos->Dobrado() ? "dobrado" : "aberto"));
 }
 
 } // namespace
