@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tabulon {
 
@@ -179,10 +179,11 @@ void PainelFilhos::Mostra(int aba, int row) {
     // In file order: the record whose first line comes first under the line, whatever the
     // order of the tabs (a C110 before a C190 when the file had a C190 first elsewhere).
     std::vector<FilhosNaAba> filhos = vinculos.Filhos(abas, {aba, row});
-    std::stable_sort(filhos.begin(), filhos.end(), [&abas](const FilhosNaAba& a, const FilhosNaAba& b) {
-        return abas.Grade(a.aba).NumeroLinhaArquivo(a.primeira) <
-               abas.Grade(b.aba).NumeroLinhaArquivo(b.primeira);
-    });
+    std::stable_sort(filhos.begin(), filhos.end(),
+                     [&abas](const FilhosNaAba& a, const FilhosNaAba& b) {
+                         return abas.Grade(a.aba).NumeroLinhaArquivo(a.primeira) <
+                                abas.Grade(b.aba).NumeroLinhaArquivo(b.primeira);
+                     });
     for (const FilhosNaAba& f : filhos) {
         entradas.push_back({FilhosModelo::Tipo::Cabecalho, f.aba, 0});
         const int mostradas = std::min(f.Quantidade(), kMaxLinhasPorRegistro);

@@ -205,9 +205,9 @@ void AcoesGrade::LigaGrade(int aba) {
                 const QModelIndex celula = visao->indexAt(ponto);
                 if (celula.isValid()) {
                     for (const bool igual : {true, false}) {
-                        QAction* filtro = menu.addAction(igual
-                                                             ? QStringLiteral("Filtrar por este valor")
-                                                             : QStringLiteral("Ocultar este valor"));
+                        QAction* filtro =
+                            menu.addAction(igual ? QStringLiteral("Filtrar por este valor")
+                                                 : QStringLiteral("Ocultar este valor"));
                         filtro->setObjectName(igual ? QStringLiteral("acaoFiltrarValor")
                                                     : QStringLiteral("acaoOcultarValor"));
                         connect(filtro, &QAction::triggered, this, [this, aba, celula, igual] {
@@ -497,7 +497,8 @@ void AcoesGrade::Filtrar() {
     const StringGrid& grade = w_.Grade(aba);
     std::vector<std::uint32_t> linhas;
     {
-        TarefaLonga tarefa(w_, QStringLiteral("Filtrando"), QStringLiteral("Interromper o filtro?"));
+        TarefaLonga tarefa(w_, QStringLiteral("Filtrando"),
+                           QStringLiteral("Interromper o filtro?"));
         linhas = FiltraLinhas(grade, ColunaDeBusca(), U(w_.editBusca->text()), SemAcentos(),
                               tarefa.PulsoQueInterrompe());
     }

@@ -210,11 +210,11 @@ void TformPrincipal::PreparaTeclado() {
          QStringLiteral("Grava uma cópia dos arquivos escolhidos com os totais acertados"));
 
     // --- Tab order: as the screen reads, top to bottom, left to right --------------------------
-    QList<QWidget*> ordem = {comboLayout,     editDelimitador,      checkIgnora1,
-                             comboColuna,     editRegistro,         buttonAtualiza,
-                             comboBusca,      editBusca,            buttonBuscar,
-                             buttonProximo,   g.checkSemAcentos,    g.buttonFiltrar,
-                             g.buttonLimparFiltro, buttonExportar,  PageControl1};
+    QList<QWidget*> ordem = {comboLayout,          editDelimitador,   checkIgnora1,
+                             comboColuna,          editRegistro,      buttonAtualiza,
+                             comboBusca,           editBusca,         buttonBuscar,
+                             buttonProximo,        g.checkSemAcentos, g.buttonFiltrar,
+                             g.buttonLimparFiltro, buttonExportar,    PageControl1};
     for (QTableView* visao : StringGrids) {
         ordem << visao;
     }

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kLinhasListaAcoesMin = 3;
 constexpr int kLinhasListaAcoesMax = 8;
-constexpr double kAlturaProblemas = 0.3; // of the window, when the list first docks
+constexpr double kAlturaProblemas = 0.3;   // of the window, when the list first docks
 constexpr int kLarguraPainelLateral = 400; // pixels
 
 // Keeps the dock in step with the list it holds: the list shown (a new check) shows the dock,

@@ -25,7 +25,8 @@ QSize RotuloElidido::sizeHint() const {
 
 QSize RotuloElidido::minimumSizeHint() const {
     QSize tamanho = QLabel::minimumSizeHint();
-    tamanho.setWidth(std::min(tamanho.width(), fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3));
+    tamanho.setWidth(
+        std::min(tamanho.width(), fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3));
     return tamanho;
 }
 

@@ -281,8 +281,8 @@ void PreparaGradeRegistro(TformPrincipal& janela, QTableView& visao) {
 
 namespace {
 
-constexpr qint64 kFatiaMs = 15;           // work between two looks at the events
-constexpr qint64 kMostraCalculoMs = 200;  // a sum that takes longer says so meanwhile
+constexpr qint64 kFatiaMs = 15;          // work between two looks at the events
+constexpr qint64 kMostraCalculoMs = 200; // a sum that takes longer says so meanwhile
 
 } // namespace
 

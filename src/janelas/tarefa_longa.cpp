@@ -143,8 +143,9 @@ bool TarefaLonga::Avanca(std::uint64_t feitos, std::uint64_t total) {
     }
     proximoEvento_ = agora + kIntervaloEventos;
     if (agora >= kAtrasoExibicao) {
-        ExibeProgresso(total > 0 ? static_cast<int>(std::min<std::uint64_t>(feitos, total) * 100 / total)
-                        : -1);
+        ExibeProgresso(total > 0
+                           ? static_cast<int>(std::min<std::uint64_t>(feitos, total) * 100 / total)
+                           : -1);
     }
     QCoreApplication::processEvents();
     if (janela_ == nullptr || encerrando_) {

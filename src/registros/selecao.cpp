@@ -191,17 +191,16 @@ std::optional<std::string> TextoDaFaixa(const StringGrid& grade, const FaixaGrad
     }
     std::string texto;
     texto.reserve(tamanho);
-    const bool escrito = PercorreCopia(grade, faixa, comCabecalho, pulso, faixa.linhas,
-                                       [&](const LeitorLinha& leitor) {
-                                           linha(leitor, [&](std::string_view c, bool utf8,
-                                                             bool outra) {
-                                               Escreve(texto, c, utf8);
-                                               if (outra) {
-                                                   texto.push_back('\t');
-                                               }
-                                           });
-                                           texto.push_back('\n');
-                                       });
+    const bool escrito = PercorreCopia(
+        grade, faixa, comCabecalho, pulso, faixa.linhas, [&](const LeitorLinha& leitor) {
+            linha(leitor, [&](std::string_view c, bool utf8, bool outra) {
+                Escreve(texto, c, utf8);
+                if (outra) {
+                    texto.push_back('\t');
+                }
+            });
+            texto.push_back('\n');
+        });
     if (!escrito) {
         return std::nullopt;
     }
@@ -331,9 +330,9 @@ std::string SomaDecimal::Media() const {
     const auto n = static_cast<std::uint64_t>(quantidade_);
     std::uint64_t quociente = inteiro / n;
     const std::uint64_t resto = inteiro % n;
-    const long double parte = (static_cast<long double>(resto) +
-                               static_cast<long double>(fracao) / kUnidadeFracao) /
-                              static_cast<long double>(n);
+    const long double parte =
+        (static_cast<long double>(resto) + static_cast<long double>(fracao) / kUnidadeFracao) /
+        static_cast<long double>(n);
     const int casas = std::max(casas_, 2);
     std::int64_t escala = 1;
     for (int i = 0; i < casas; ++i) {

@@ -279,7 +279,8 @@ void TesteTela::tarefaLongaMostraProgressoEParaComEsc() {
     bool parou = false;
     int passos = 0;
     {
-        TarefaLonga tarefa(w, QStringLiteral("Contando"), QStringLiteral("Interromper a contagem?"));
+        TarefaLonga tarefa(w, QStringLiteral("Contando"),
+                           QStringLiteral("Interromper a contagem?"));
         QCOMPARE(TarefaLonga::Atual(), &tarefa);
         while (relogio.elapsed() < 5000) {
             if (!tarefa.Avanca(static_cast<std::uint64_t>(relogio.elapsed()), 5000)) {
@@ -297,8 +298,7 @@ void TesteTela::tarefaLongaMostraProgressoEParaComEsc() {
                  vistoEm250.endsWith(QStringLiteral("%. Pressione \"ESC\" para interromper.")),
              qPrintable(vistoEm250));
     QVERIFY(barraVisivel);
-    QCOMPARE(usuario.Textos(),
-             QStringList({"Interromper a contagem?", "Interromper a contagem?"}));
+    QCOMPARE(usuario.Textos(), QStringList({"Interromper a contagem?", "Interromper a contagem?"}));
     QCOMPARE(w.ListaAcoesVisivel(), listaAntes); // the click did not get through
     QCOMPARE(TarefaLonga::Atual(), nullptr);
     // The status of before is back, and the progress bar gone.
@@ -440,8 +440,7 @@ void TesteTela::celulaEnormeCopiadaInteira() {
     QCOMPARE(w.Modelo(0).data(w.Modelo(0).index(0, 1)).toString().size(), 4001); // on screen
     Seleciona(w, 0, 0, 1, 0, 2);
     w.Grades().Copiar(false);
-    QCOMPARE(QApplication::clipboard()->text(),
-             QString(9000, 'Z') + QStringLiteral("É\tfim\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QString(9000, 'Z') + QStringLiteral("É\tfim\n"));
 }
 
 void TesteTela::somaDaSelecaoPeloLayout() {
@@ -496,11 +495,9 @@ void TesteTela::somaDaSelecaoPeloLayout() {
     emit w.comboLayout->activated(0);
     ConfiguraSped(w);
     Abre(w, usuario,
-         Grava(t.temporario->path(), "s.txt",
-               "|X|0,10|a|\r\n|X|0,20|-1|\r\n|X|0,30|2|\r\n"));
+         Grava(t.temporario->path(), "s.txt", "|X|0,10|a|\r\n|X|0,20|-1|\r\n|X|0,30|2|\r\n"));
     Seleciona(w, 0, 0, 0, 2, 2);
-    QTRY_COMPARE(w.labelSelecao->text(),
-                 QStringLiteral("Média: 0,32 · Contagem: 5 · Soma: 1,60"));
+    QTRY_COMPARE(w.labelSelecao->text(), QStringLiteral("Média: 0,32 · Contagem: 5 · Soma: 1,60"));
 }
 
 void TesteTela::buscarContaOcorrencias() {
@@ -631,8 +628,8 @@ void TesteTela::filhosNaOrdemDoArquivo() {
     const QByteArray sped = "|0000|x|\r\n|C100|0|1|\r\n|C190|000|5102|\r\n|C100|0|2|\r\n"
                             "|C110|A|\r\n|C170|1|\r\n|C190|000|6102|\r\n|9999|8|\r\n";
     Abre(w, usuario, Grava(t.temporario->path(), "sped.txt", sped));
-    QCOMPARE(Abas(w), QStringList({"0000 [1]", "C100 [2]", "C190 [2]", "C110 [1]", "C170 [1]",
-                                   "9999 [1]"}));
+    QCOMPARE(Abas(w),
+             QStringList({"0000 [1]", "C100 [2]", "C190 [2]", "C110 [1]", "C170 [1]", "9999 [1]"}));
     QVERIFY(!painel.Dobrado());
     const int c100 = Aba(w, "C100");
     w.AtivaAba(c100);
@@ -690,7 +687,8 @@ void TesteTela::teclado() {
     w.editBusca->setText(QStringLiteral("x"));
     w.AtivaAba(Aba(w, "C100"));
     Grade(w, w.AbaAtiva())->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F,
+                    Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(w.Grades().Visao(w.AbaAtiva()).Filtrada());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), w.editBusca);
@@ -702,12 +700,22 @@ void TesteTela::teclado() {
     QVERIFY(w.dockProblemas->isVisible());
 
     // The tab order follows the screen.
-    const QList<QWidget*> esperada = {
-        w.comboLayout,   w.editDelimitador,         w.checkIgnora1,   w.comboColuna,
-        w.editRegistro,  w.buttonAtualiza,          w.comboBusca,     w.editBusca,
-        w.buttonBuscar,  w.buttonProximo,           w.Grades().checkSemAcentos,
-        w.Grades().buttonFiltrar, w.buttonExportar, w.Button2,        w.Button1,
-        w.buttonExecutar};
+    const QList<QWidget*> esperada = {w.comboLayout,
+                                      w.editDelimitador,
+                                      w.checkIgnora1,
+                                      w.comboColuna,
+                                      w.editRegistro,
+                                      w.buttonAtualiza,
+                                      w.comboBusca,
+                                      w.editBusca,
+                                      w.buttonBuscar,
+                                      w.buttonProximo,
+                                      w.Grades().checkSemAcentos,
+                                      w.Grades().buttonFiltrar,
+                                      w.buttonExportar,
+                                      w.Button2,
+                                      w.Button1,
+                                      w.buttonExecutar};
     QList<QWidget*> vistos;
     QWidget* atual = w.comboLayout;
     for (int i = 0; i < 5000 && vistos.size() < 60; ++i) {
@@ -723,8 +731,8 @@ void TesteTela::teclado() {
             ++k;
         }
     }
-    QVERIFY2(k == esperada.size(), qPrintable(esperada[std::min<qsizetype>(k, esperada.size() - 1)]
-                                                  ->objectName()));
+    QVERIFY2(k == esperada.size(),
+             qPrintable(esperada[std::min<qsizetype>(k, esperada.size() - 1)]->objectName()));
     const auto posicao = [&](QWidget* x) { return vistos.indexOf(x); };
     QVERIFY(posicao(w.buttonExportar) < posicao(Grade(w, w.AbaAtiva())));
     QVERIFY(posicao(Grade(w, w.AbaAtiva())) < posicao(w.Button2));
@@ -788,8 +796,8 @@ void TesteTela::menusTeclasDeAcessoENomes() {
     }
 
     // Labels are buddies of their fields; fields without a text have a name; buttons a hint.
-    for (QLabel* rotulo : {w.labelLayout, w.Label1, w.labelIdentificador, w.labelRegistro,
-                           w.Label4}) {
+    for (QLabel* rotulo :
+         {w.labelLayout, w.Label1, w.labelIdentificador, w.labelRegistro, w.Label4}) {
         QVERIFY2(rotulo->buddy() != nullptr, qPrintable(rotulo->objectName()));
         QVERIFY(rotulo->text().contains('&'));
     }

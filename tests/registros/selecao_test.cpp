@@ -37,9 +37,10 @@ FaixaGrade Faixa(std::vector<int> linhas, std::vector<int> colunas) {
 
 TEST(TextoDaFaixa, CelulasInteirasEmUtf8SemQuebrasNemTabulacoes) {
     const std::string enorme(5000, 'Z');
-    StringGrid g = GradeDoArquivo("|C170|1|\xC1GUA|9,5|\r\n"     // Windows-1252
-                                  "|C170|2|AÇÚCAR|10|\r\n"       // UTF-8
-                                  "|C170|3|a\tb|" + enorme + "|\r\n"); // a tab, a huge cell
+    StringGrid g = GradeDoArquivo("|C170|1|\xC1GUA|9,5|\r\n" // Windows-1252
+                                  "|C170|2|AÇÚCAR|10|\r\n"   // UTF-8
+                                  "|C170|3|a\tb|" +
+                                  enorme + "|\r\n"); // a tab, a huge cell
     // A row written cell by cell (an edited row), with a line break in a cell.
     g.SetRowCount(g.RowCount() + 1);
     const int escrita = g.RowCount() - 2;
@@ -85,11 +86,12 @@ TEST(TextoDaFaixa, PulsoContaAsDuasPassadasEPara) {
         linhas.push_back(row);
     }
     std::vector<std::size_t> vistos;
-    const auto inteiro = TextoDaFaixa(g, Faixa(linhas, {2}), false, [&](std::size_t f, std::size_t t) {
-        EXPECT_EQ(t, 2000u);
-        vistos.push_back(f);
-        return true;
-    });
+    const auto inteiro =
+        TextoDaFaixa(g, Faixa(linhas, {2}), false, [&](std::size_t f, std::size_t t) {
+            EXPECT_EQ(t, 2000u);
+            vistos.push_back(f);
+            return true;
+        });
     ASSERT_TRUE(inteiro.has_value());
     EXPECT_EQ(inteiro->substr(0, 6), "0\n1\n2\n");
     ASSERT_FALSE(vistos.empty());
@@ -128,8 +130,8 @@ TEST(NumeroDecimal, LeComoOsArquivosEscrevem) {
         {"12a", false, false, 0, 0, 0},
         {"1,2,3", false, false, 0, 0, 0},
         {"01012024x", false, false, 0, 0, 0},
-        {"1234567890123456789", false, false, 0, 0, 0},  // 19 digits
-        {"0,1234567890123", false, false, 0, 0, 0},      // 13 decimals
+        {"1234567890123456789", false, false, 0, 0, 0}, // 19 digits
+        {"0,1234567890123", false, false, 0, 0, 0},     // 13 decimals
     };
     for (const Caso& caso : casos) {
         NumeroDecimal n;
@@ -152,7 +154,9 @@ TEST(SomaDecimal, SomaEMediaExatas) {
     };
     const std::vector<Caso> casos = {
         {{"0,10", "0,10", "0,10", "0,10", "0,10", "0,10", "0,10", "0,10", "0,10", "0,10"},
-         10, "1,00", "0,10"},
+         10,
+         "1,00",
+         "0,10"},
         {{"1,5", "2", "texto", ""}, 2, "3,5", "1,75"},
         {{"1", "-2,25"}, 2, "-1,25", "-0,63"},
         {{"-0,5", "0,5"}, 2, "0,0", "0,00"},
