@@ -100,6 +100,12 @@ QString GravaLinhas(const QString& pasta, int n) {
     return Grava(pasta, QStringLiteral("linhas.txt"), bytes);
 }
 
+// The SPED reading settings, and `bytes` opened as a file of the test's folder.
+void AbreSped(JanelaDeTeste& t, InteracaoRoteirizada& usuario, const QByteArray& bytes) {
+    ConfiguraSped(*t.janela);
+    Abre(*t.janela, usuario, Grava(t.temporario->path(), "sped.txt", bytes));
+}
+
 // The height of the grid on screen in the tab in front.
 int AlturaDaGrade(TformPrincipal& w) {
     return Grade(w, w.AbaAtiva())->height();
@@ -403,10 +409,7 @@ void TesteTela::ctrlAECtrlEndSemALinhaVazia() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    ConfiguraSped(w);
-    Abre(w, usuario,
-         Grava(t.temporario->path(), "sped.txt",
-               "|0000|a|\r\n|C100|1|x|\r\n|C100|2|y|\r\n|C100|3|z|\r\n|9999|5|\r\n"));
+    AbreSped(t, usuario, "|0000|a|\r\n|C100|1|x|\r\n|C100|2|y|\r\n|C100|3|z|\r\n|9999|5|\r\n");
     const int c100 = Aba(w, "C100");
     w.AtivaAba(c100);
     QTableView* visao = Grade(w, c100);
@@ -504,10 +507,7 @@ void TesteTela::buscarContaOcorrencias() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    ConfiguraSped(w);
-    Abre(w, usuario,
-         Grava(t.temporario->path(), "sped.txt",
-               "|C100|a|\r\n|C100|ab|\r\n|C100|b|\r\n|C100|ba|\r\n|9999|5|\r\n"));
+    AbreSped(t, usuario, "|C100|a|\r\n|C100|ab|\r\n|C100|b|\r\n|C100|ba|\r\n|9999|5|\r\n");
     w.AtivaAba(Aba(w, "C100"));
     w.comboBusca->setCurrentIndex(2);
     const struct {
@@ -525,10 +525,7 @@ void TesteTela::filtrarEOcultarEsteValor() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    ConfiguraSped(w);
-    Abre(w, usuario,
-         Grava(t.temporario->path(), "sped.txt",
-               "|C170|1|A|10|\r\n|C170|2|B|10|\r\n|C170|3|A|20|\r\n|C170|4|A|10|\r\n"));
+    AbreSped(t, usuario, "|C170|1|A|10|\r\n|C170|2|B|10|\r\n|C170|3|A|20|\r\n|C170|4|A|10|\r\n");
     QTableView* visao = Grade(w, 0);
     const auto vistas = [&] {
         QStringList linhas;
@@ -653,10 +650,7 @@ void TesteTela::teclado() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    ConfiguraSped(w);
-    Abre(w, usuario,
-         Grava(t.temporario->path(), "sped.txt",
-               "|0000|a|\r\n|C100|1|x|\r\n|C170|1|y|\r\n|9999|4|\r\n"));
+    AbreSped(t, usuario, "|0000|a|\r\n|C100|1|x|\r\n|C170|1|y|\r\n|9999|4|\r\n");
     QCOMPARE(w.PageControl1->count(), 4);
     w.activateWindow();
     // Ctrl+Shift+Tab from inside the grid: the tab before, not the cell before.
