@@ -85,7 +85,7 @@ makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$VERSAO" -DORIGEM="$PASTA" -DLISTAS="$
 echo "Gerado $INSTALADOR ($(du -k "$INSTALADOR" | cut -f1) KB)"
 
 # --- The installer tried under wine ---------------------------------------------------------
-. scripts/ambiente-wine.sh "$WIN"
+. scripts/ambiente-wine.sh
 if [ -z "$WINE" ]; then
     echo "(sem wine64: o instalador não foi experimentado)"
     exit 0

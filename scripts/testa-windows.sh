@@ -14,7 +14,7 @@ case "$WIN" in /*) ;; *) WIN=$RAIZ/$WIN ;; esac
 LINUX=${2:-build}
 LINHAS=${3:-200000}
 
-. scripts/ambiente-wine.sh "$WIN"
+. scripts/ambiente-wine.sh
 if [ -z "$WINE" ]; then
     echo "wine64 não encontrado (pacote wine64)" >&2
     exit 2
