@@ -30,7 +30,9 @@ foreach(fonte ${TESTES_JANELAS})
         sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/janela_wine.sh ${TABULON_WINE})
     set_property(TEST gui.${nome} APPEND PROPERTY ENVIRONMENT
         ${TABULON_AMBIENTE_WINE} "QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu")
+    # (under wine a window suite takes minutes: every window goes through wine's X driver)
     set_property(TEST gui.${nome} PROPERTY FIXTURES_REQUIRED prefixo_wine)
+    set_property(TEST gui.${nome} PROPERTY TIMEOUT 900)
 endforeach()
 
 add_test(NAME windows.programa
