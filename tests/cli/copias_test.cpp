@@ -114,12 +114,15 @@ TEST_F(CliCopias, SaidaComOutroNome) {
     EXPECT_EQ(r.codigo, kSucesso) << r.erros;
     EXPECT_EQ(LeArquivo(ajustado), Junta(SpedCerto()));
 
+    std::vector<std::string> mesmos = {errado, (pasta / "sub" / ".." / "errado.txt").string()};
+#ifndef _WIN32 // links need rights a Windows user may not have
     fs::create_hard_link(errado, pasta / "fisico.txt");
+    mesmos.push_back(Caminho("fisico.txt"));
+#endif
     const std::string original = LeArquivo(errado);
     const auto antes = Arquivos();
     for (const std::string comando : {"corrigir", "ajustar"}) {
-        for (const std::string& mesmo :
-             {errado, (pasta / "sub" / ".." / "errado.txt").string(), Caminho("fisico.txt")}) {
+        for (const std::string& mesmo : mesmos) {
             std::vector<std::string> argumentos = {comando, "--saida", mesmo, errado};
             if (comando == "ajustar") {
                 argumentos.insert(argumentos.begin() + 1, {"--sped", "--sugeridas"});

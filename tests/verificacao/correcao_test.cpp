@@ -474,11 +474,14 @@ TEST_F(CorrecaoSped, CopiaComOutroNomeNuncaSobreOArquivo) {
     EXPECT_FALSE(fs::exists(pasta / "acertado_sped.txt"));
     fs::remove(outro);
 
+    std::vector<std::string> mesmos = {caminho, (pasta / "." / "sped.txt").string()};
+#ifndef _WIN32 // links need rights a Windows user may not have
     fs::create_hard_link(caminho, pasta / "link_fisico.txt");
     fs::create_symlink(caminho, pasta / "link.txt");
-    for (const std::string& mesmo :
-         {caminho, (pasta / "." / "sped.txt").string(), (pasta / "link_fisico.txt").string(),
-          (pasta / "link.txt").string()}) {
+    mesmos.push_back((pasta / "link_fisico.txt").string());
+    mesmos.push_back((pasta / "link.txt").string());
+#endif
+    for (const std::string& mesmo : mesmos) {
         try {
             CorrigeTotaisSped(caminho, observador, mesmo);
             ADD_FAILURE() << mesmo;
@@ -488,7 +491,8 @@ TEST_F(CorrecaoSped, CopiaComOutroNomeNuncaSobreOArquivo) {
         }
         EXPECT_EQ(LeArquivo(caminho), original);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(pasta), fs::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(mesmos.size()) - 1);
 }
 
 TEST_F(CorrecaoSped, CopiaTemAsPermissoesDoArquivo) {
