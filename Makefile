@@ -9,7 +9,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_WINDOWS ?= build-windows
 PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
 
-.PHONY: all deps build run test bench clean format package windows windows-test
+# Fuzzing (clang's libFuzzer under AddressSanitizer and UBSan), not part of "make test":
+#   make fuzz [FUZZ_SEGUNDOS=120] [FUZZ_ALVOS="correcao cli"]
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SEGUNDOS ?= 120
+FUZZ_ALVOS ?=
+
+.PHONY: all deps build run test bench clean format package windows windows-test fuzz
 
 all: build
 
@@ -42,8 +48,15 @@ windows:
 windows-test: windows build
 	./scripts/testa-windows.sh $(BUILD_WINDOWS) $(BUILD)
 
+fuzz:
+	./scripts/instala-dependencias.sh clang libclang-rt-14-dev
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DTABULON_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	./fuzz/executa.sh $(BUILD_FUZZ) $(FUZZ_SEGUNDOS) $(FUZZ_ALVOS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_WINDOWS)
+	rm -rf $(BUILD) $(BUILD_WINDOWS) $(BUILD_FUZZ)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h') $$(git ls-files -o --exclude-standard 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')

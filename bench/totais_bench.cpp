@@ -23,8 +23,9 @@ std::string Arquivo(std::size_t codigos) {
                         "\r\n|0001|1|\r\n|0990|3|\r\n|9001|0|\r\n";
     const char* const digitos = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (std::size_t i = 0; i < codigos; ++i) {
-        std::string codigo = "Q";
-        for (std::size_t n = i, k = 0; k < 5; ++k, n /= 36) {
+        // Four characters, as the layout asks, starting with a character no block has.
+        std::string codigo(1, "2345678AFIJLMNOPQRSTUVWXYZ"[i / (36 * 36 * 36)]);
+        for (std::size_t n = i, k = 0; k < 3; ++k, n /= 36) {
             codigo += digitos[n % 36];
         }
         texto += "|9900|" + codigo + "|1|\r\n";

@@ -132,6 +132,7 @@ public:
 
         // The 9900 lines that stay: the first one of each present code.
         std::unordered_set<std::string_view> comLinha;
+        comLinha.reserve(contagem_.Linhas9900().size());
         std::vector<const LinhaTotal*> ficam;
         for (const LinhaTotal& t : contagem_.Linhas9900()) {
             if (!ePresente.contains(t.codigo) || !comLinha.insert(t.codigo).second) {

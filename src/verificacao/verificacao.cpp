@@ -127,6 +127,7 @@ public:
         auto segue = [&] { return (++vistos & 4095) != 0 || continua(); };
         // 9900: one line per record, each with the real count.
         std::unordered_map<std::string_view, std::size_t> primeira; // code, its 9900 line
+        primeira.reserve(contagem.Linhas9900().size());
         for (const LinhaTotal& t : contagem.Linhas9900()) {
             if (!segue()) {
                 return false;
