@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -306,75 +307,90 @@ public:
                       " Nenhum arquivo foi gravado.");
 }
 
-// The whole repair of `bytes` into `destino`: the lines counted, the edits planned, and the copy
-// made of the stretches between the edits and the edits' text.
-void Corrige(std::string_view bytes, const std::string& nome, ObservadorCorrecao& observador,
-             DestinoCopia& destino, ResultadoCorrecao& resultado) {
-    if (!bytes.starts_with("|0000|")) {
-        NaoESped(bytes, nome);
-    }
-    const std::size_t fimDados = FimDosDados(bytes);
-    auto contagem = std::make_unique<ContagemSped>();
-    LeitorLinhas leitor(bytes.substr(0, fimDados));
-    std::string_view linha;
-    std::size_t inicio = 0;
-    std::size_t numero = 0;
-    Relogio::time_point ultimoPulso{};
-    while (leitor.Proxima(linha, inicio)) {
-        ++numero;
-        contagem->Conta(linha, CodigoSped(linha),
-                        PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
-        if ((numero & 4095) == 0) {
-            const auto agora = Relogio::now();
-            if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
-                ultimoPulso = agora;
-                observador.Pulso(inicio, bytes.size());
+// The repair of `bytes` in two steps: the lines counted and the edits planned (the observer is
+// told while the lines are read), then the copy made of the stretches between the edits and the
+// edits' text.
+class Correcao {
+public:
+    Correcao(std::string_view bytes, const std::string& nome, ObservadorCorrecao& observador,
+             ResultadoCorrecao& resultado)
+        : bytes_(bytes), resultado_(resultado) {
+        if (!bytes.starts_with("|0000|")) {
+            NaoESped(bytes, nome);
+        }
+        fimDados_ = FimDosDados(bytes);
+        LeitorLinhas leitor(bytes.substr(0, fimDados_));
+        std::string_view linha;
+        std::size_t inicio = 0;
+        std::size_t numero = 0;
+        Relogio::time_point ultimoPulso{};
+        while (leitor.Proxima(linha, inicio)) {
+            ++numero;
+            contagem_->Conta(linha, CodigoSped(linha),
+                             PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
+            if ((numero & 4095) == 0) {
+                const auto agora = Relogio::now();
+                if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
+                    ultimoPulso = agora;
+                    observador.Pulso(inicio, bytes.size());
+                }
             }
         }
+        resultado.linhas = numero;
+        plano_.emplace(bytes, fimDados_, *contagem_);
+        plano_->Monta(resultado);
     }
-    resultado.linhas = numero;
-    Plano plano(bytes, fimDados, *contagem);
-    plano.Monta(resultado);
 
-    const std::vector<Edicao>& edicoes = plano.Edicoes();
-    std::size_t cursor = 0;
-    char ultimo = '\n'; // the last byte written
-    for (std::size_t i = 0; i < edicoes.size();) {
-        // A run of edits that touch one another is checked and written at once.
-        std::size_t j = i + 1;
-        while (j < edicoes.size() && edicoes[j].inicio == edicoes[j - 1].fim) {
-            ++j;
-        }
-        const std::size_t de = edicoes[i].inicio;
-        const std::size_t ate = edicoes[j - 1].fim;
-        if (de > cursor) {
-            destino.Copia(cursor, de - cursor);
-            ultimo = bytes[de - 1];
-        }
-        destino.Confere(de, ate);
-        for (; i < j; ++i) {
-            const Edicao& e = edicoes[i];
-            if (e.novas && !EhFimDeLinha(ultimo)) {
-                destino.Escreve(plano.FimPadrao()); // the last line had no line end
-                ultimo = '\n';
+    void Escreve(DestinoCopia& destino) {
+        const std::vector<Edicao>& edicoes = plano_->Edicoes();
+        std::size_t cursor = 0;
+        char ultimo = '\n'; // the last byte written
+        for (std::size_t i = 0; i < edicoes.size();) {
+            // A run of edits that touch one another is checked and written at once.
+            std::size_t j = i + 1;
+            while (j < edicoes.size() && edicoes[j].inicio == edicoes[j - 1].fim) {
+                ++j;
             }
-            if (!e.texto.empty()) {
-                destino.Escreve(e.texto);
-                ultimo = e.texto.back();
+            const std::size_t de = edicoes[i].inicio;
+            const std::size_t ate = edicoes[j - 1].fim;
+            if (de > cursor) {
+                destino.Copia(cursor, de - cursor);
+                ultimo = bytes_[de - 1];
             }
+            destino.Confere(de, ate);
+            for (; i < j; ++i) {
+                const Edicao& e = edicoes[i];
+                if (e.novas && !EhFimDeLinha(ultimo)) {
+                    destino.Escreve(plano_->FimPadrao()); // the last line had no line end
+                    ultimo = '\n';
+                }
+                if (!e.texto.empty()) {
+                    destino.Escreve(e.texto);
+                    ultimo = e.texto.back();
+                }
+            }
+            cursor = ate;
         }
-        cursor = ate;
+        const bool mudou = resultado_.AlgumaMudanca();
+        const std::size_t fim = mudou ? fimDados_ : bytes_.size();
+        if (fim > cursor) {
+            destino.Copia(cursor, fim - cursor);
+        }
+        if (mudou && fimDados_ < bytes_.size()) {
+            const std::string_view trailer = bytes_.substr(fimDados_);
+            resultado_.bytesAssinaturaRemovidos = trailer.size();
+            resultado_.assinatura =
+                trailer.find_first_not_of(" \t\r\n\x1A") != std::string_view::npos;
+        }
     }
-    const std::size_t fim = resultado.AlgumaMudanca() ? fimDados : bytes.size();
-    if (fim > cursor) {
-        destino.Copia(cursor, fim - cursor);
-    }
-    if (resultado.AlgumaMudanca() && fimDados < bytes.size()) {
-        const std::string_view trailer = bytes.substr(fimDados);
-        resultado.bytesAssinaturaRemovidos = trailer.size();
-        resultado.assinatura = trailer.find_first_not_of(" \t\r\n\x1A") != std::string_view::npos;
-    }
-}
+
+private:
+    std::string_view bytes_;
+    ResultadoCorrecao& resultado_;
+    std::size_t fimDados_ = 0;
+    std::unique_ptr<ContagemSped> contagem_ = std::make_unique<ContagemSped>();
+    std::optional<Plano> plano_;
+};
 
 } // namespace
 
@@ -394,6 +410,8 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
     if (!bytes.starts_with("|0000|")) {
         NaoESped(bytes, caminho);
     }
+
+    Correcao correcao(bytes, caminho, observador, resultado);
 
     // The stretches between the edits are copied from the file inside the kernel; the bytes the
     // edits replace are read again and must be as they were read, and the file must be the one
@@ -422,7 +440,7 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
         Descritor fd_;
         std::string_view bytes_;
     } destino(copia, conferencia, fd, bytes);
-    Corrige(bytes, caminho, observador, destino, resultado);
+    correcao.Escreve(destino);
     conferencia.Confere(fd);
     copia.Conclui();
     observador.Pulso(bytes.size(), bytes.size());
@@ -446,7 +464,7 @@ ResultadoCorrecao CorrigeTotaisSpedEmMemoria(std::string_view bytes, std::string
     copia.clear();
     ResultadoCorrecao resultado;
     ObservadorCorrecao observador;
-    Corrige(bytes, "", observador, destino, resultado);
+    Correcao(bytes, "", observador, resultado).Escreve(destino);
     return resultado;
 }
 

@@ -460,6 +460,27 @@ TEST_F(CorrecaoSped, ArquivoQueMudaNoMeioNaoGeraCopia) {
     EXPECT_EQ(Corrige(Grava(original)).corrigidas.size(), 3u);
 }
 
+// The window stops the repair by throwing from the progress: nothing is left behind.
+TEST_F(CorrecaoSped, InterrompidaNaoDeixaNada) {
+    auto linhas = SpedCerto();
+    for (int i = 0; i < 5000; ++i) {
+        InsereAntes(linhas, "|C990|6|",
+                    "|C190|000|5102|18,00|1,00|1,00|0,18|0,00|0,00|0,00|0,00||");
+    }
+    const std::string caminho = Grava(Junta(linhas));
+    struct Para {};
+    class Interrompe : public ObservadorCorrecao {
+    public:
+        void Pulso(std::size_t feitos, std::size_t total) override {
+            if (feitos < total) {
+                throw Para{};
+            }
+        }
+    } observador;
+    EXPECT_THROW(CorrigeTotaisSped(caminho, observador), Para);
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta), fs::directory_iterator()), 1);
+}
+
 // Another name for the copy; never the file itself, under its own name or another path to it.
 TEST_F(CorrecaoSped, CopiaComOutroNomeNuncaSobreOArquivo) {
     auto linhas = SpedCerto();
