@@ -15,7 +15,13 @@ TABULON_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/tabulon
 QT_MINGW_COMPARTILHADO = ../shared/qt6-mingw/qt
 QT_MINGW = $(or $(TABULON_QT_MINGW),$(if $(wildcard $(QT_MINGW_COMPARTILHADO)/lib/cmake/Qt6/qt.toolchain.cmake),$(abspath $(QT_MINGW_COMPARTILHADO))),$(TABULON_CACHE)/qt6-mingw-6.4.2)
 
-.PHONY: all deps build run test bench clean format package windows windows-test windows-dist
+# Fuzzing (clang's libFuzzer under AddressSanitizer and UBSan), not part of "make test":
+#   make fuzz [FUZZ_SEGUNDOS=120] [FUZZ_ALVOS="correcao cli"]
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SEGUNDOS ?= 120
+FUZZ_ALVOS ?=
+
+.PHONY: all deps build run test bench clean format package windows windows-test windows-dist fuzz
 
 all: build
 
@@ -51,8 +57,15 @@ windows-dist: windows
 	./scripts/instala-dependencias.sh nsis
 	./scripts/empacota-windows.sh $(BUILD_WINDOWS)
 
+fuzz:
+	./scripts/instala-dependencias.sh clang libclang-rt-14-dev
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DTABULON_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	./fuzz/executa.sh $(BUILD_FUZZ) $(FUZZ_SEGUNDOS) $(FUZZ_ALVOS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_WINDOWS)
+	rm -rf $(BUILD) $(BUILD_WINDOWS) $(BUILD_FUZZ)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h') $$(git ls-files -o --exclude-standard 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
