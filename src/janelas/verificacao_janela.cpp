@@ -9,19 +9,19 @@
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
 #include "janelas/problemas.h"
+#include "janelas/tarefa_longa.h"
 #include "verificacao/correcao.h"
 #include "verificacao/resumo_apuracao.h"
 #include "verificacao/verificacao.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTableView>
 #include <algorithm>
-#include <optional>
+#include <cstdint>
+#include <memory>
 
 namespace tabulon {
 
@@ -32,93 +32,69 @@ bool verificando = false;
 // Problems the list keeps; the rest are counted.
 constexpr std::size_t kProblemasNaLista = 100000;
 
-QString Percentual(std::size_t feitos, std::size_t total) {
-    return QString::number(total == 0 ? 100 : static_cast<int>(feitos * 100 / total)) +
-           QStringLiteral("%");
-}
-
-// A check on the window: the progress on the status bar, pending events handled (so that ESC
-// and repaints go on), and ESC asks whether to stop. Collects the problems for the list.
-class ObservadorVerificacaoJanela : public ColetorProblemas {
+// A check on the main window: its progress and ESC through a long task (reading the file is
+// the first half of the measure, checking its lines the second); the problems go to the list's
+// collector.
+class ObservadorVerificacaoJanela : public ObservadorVerificacao {
 public:
-    explicit ObservadorVerificacaoJanela(TformPrincipal& janela)
-        : ColetorProblemas(kProblemasNaLista), janela_(janela) {}
+    ObservadorVerificacaoJanela(TarefaLonga& tarefa, ColetorProblemas& coletor)
+        : tarefa_(tarefa), coletor_(coletor) {}
 
     bool Pulso(std::size_t linhas, std::size_t feitos, std::size_t total) override {
-        return Mostra(QStringLiteral("Verificando o arquivo... linha ") + QString::number(linhas) +
-                      QStringLiteral(" (") + Percentual(feitos, total) + QStringLiteral(")"));
+        (void)linhas;
+        return tarefa_.Avanca(std::uint64_t{total} + feitos, std::uint64_t{total} * 2);
     }
+    bool RecebeProblemas() const override { return true; }
+    void Achado(const Problema& problema) override { coletor_.Achado(problema); }
     // While the file is read.
     bool Leitura(std::size_t lidos, std::size_t total) {
-        return Mostra(QStringLiteral("Verificando o arquivo... lendo (") +
-                      Percentual(lidos, total) + QStringLiteral(")"));
+        return tarefa_.Avanca(lidos, std::uint64_t{total} * 2);
     }
 
 private:
-    bool Mostra(const QString& texto) {
-        janela_.DefineTextoStatus(texto);
-        janela_.StatusBar1->repaint();
-        QCoreApplication::processEvents();
-        if (janela_.estado.PARAR) {
-            janela_.estado.PARAR = false;
-            if (interacao().Confirma(QStringLiteral("Interromper a verificação?"))) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    TformPrincipal& janela_;
+    TarefaLonga& tarefa_;
+    ColetorProblemas& coletor_;
 };
 
-// The loaded file read again and checked, with progress and ESC; nullopt when the user
-// stopped it. The status bar is back as it was when this returns or throws.
 struct Verificado {
     ResultadoVerificacao resultado;
+    ColetorProblemas problemas{kProblemasNaLista};
     ResumoApuracao resumo;
 };
-std::optional<Verificado> VerificaComProgresso(TformPrincipal& janela,
-                                               ObservadorVerificacaoJanela& observador,
-                                               const QString& arquivo, bool comResumo) {
+
+// The loaded file read again and checked (with the apuração when `comResumo`), with progress
+// and ESC; null when the user stopped it.
+std::unique_ptr<Verificado> VerificaComProgresso(TformPrincipal& janela, const QString& arquivo,
+                                                 bool comResumo) {
     verificando = true;
-    janela.estado.EM_EXECUCAO = true; // ESC reaches the check
-    janela.estado.PARAR = false;
-    const QString statusAnterior = janela.TextoStatus();
     struct Fim {
-        TformPrincipal& janela;
-        ~Fim() {
-            verificando = false;
-            janela.estado.EM_EXECUCAO = false;
-            janela.estado.PARAR = false;
-            janela.estado.REINICIAR = false;
-        }
-    } fim{janela};
-    try {
-        // The first words at once: reading a big file takes seconds before its first line.
-        janela.DefineTextoStatus(QStringLiteral("Verificando o arquivo... lendo"));
-        janela.StatusBar1->repaint();
+        ~Fim() { verificando = false; }
+    } fim;
+    auto v = std::make_unique<Verificado>();
+    {
+        TarefaLonga tarefa(janela, QStringLiteral("Verificando o arquivo"),
+                           QStringLiteral("Interromper a verificação?"));
+        ObservadorVerificacaoJanela observador(tarefa, v->problemas);
+        // Reading a big file takes seconds before its first line: it is part of the measure.
         const auto dados = ArquivoDados::Le(U(arquivo), [&](std::size_t lidos, std::size_t total) {
             return observador.Leitura(lidos, total);
         });
-        if (!dados) {
-            janela.DefineTextoStatus(QStringLiteral("Verificação interrompida."));
-            return std::nullopt;
+        if (dados) {
+            OpcoesVerificacao opcoes;
+            opcoes.maxProblemas = 0; // the collector keeps the list
+            opcoes.resumo = comResumo ? &v->resumo : nullptr;
+            v->resultado = VerificaSped(dados->Bytes(), observador, opcoes);
         }
-        Verificado v;
-        OpcoesVerificacao opcoes;
-        opcoes.maxProblemas = 0; // the observer keeps the list
-        opcoes.resumo = comResumo ? &v.resumo : nullptr;
-        v.resultado = VerificaSped(dados->Bytes(), observador, opcoes);
-        observador.Ordena();
-        if (v.resultado.interrompida) {
-            janela.DefineTextoStatus(QStringLiteral("Verificação interrompida."));
-            return std::nullopt;
+        if (!dados || v->resultado.interrompida) {
+            v.reset();
         }
-        return v;
-    } catch (...) {
-        janela.DefineTextoStatus(statusAnterior);
-        throw;
+    } // the task puts the status bar back
+    if (!v) {
+        janela.DefineTextoStatus(QStringLiteral("Verificação interrompida."));
+        return nullptr;
     }
+    v->problemas.Ordena();
+    return v;
 }
 
 void ConectaIrPara(TformPrincipal& janela, TformProblemas& lista) {
@@ -133,20 +109,19 @@ void ConectaIrPara(TformPrincipal& janela, TformProblemas& lista) {
     });
 }
 
+// The repair reads the whole file before it writes: ESC stops it while it reads (the final
+// pulse comes when the copy is written, and is not stopped).
 class ObservadorCorrecaoJanela : public ObservadorCorrecao {
 public:
-    ObservadorCorrecaoJanela(TformPrincipal& janela, QString nome)
-        : janela_(janela), nome_(std::move(nome)) {}
+    explicit ObservadorCorrecaoJanela(TarefaLonga& tarefa) : tarefa_(tarefa) {}
     void Pulso(std::size_t feitos, std::size_t total) override {
-        janela_.DefineTextoStatus(QStringLiteral("Corrigindo os totais de ") + nome_ +
-                                  QStringLiteral("... ") + Percentual(feitos, total));
-        janela_.StatusBar1->repaint();
-        QCoreApplication::processEvents();
+        if (!tarefa_.Avanca(feitos, total) && feitos < total) {
+            throw TarefaLonga::Interrupcao{};
+        }
     }
 
 private:
-    TformPrincipal& janela_;
-    QString nome_;
+    TarefaLonga& tarefa_;
 };
 
 // The file line of a grid row: a file row knows it; an edited or marked row shows it in
@@ -199,7 +174,7 @@ TformApuracao* JanelaApuracao(TformPrincipal& janela) {
 void InstalaVerificacao(TformPrincipal& janela) {
     auto* verificar = new QAction(QStringLiteral("Verificar arquivo"), &janela);
     verificar->setObjectName(QStringLiteral("menuVerificar"));
-    auto* apuracao = new QAction(QStringLiteral("Apuração do ICMS ..."), &janela);
+    auto* apuracao = new QAction(QStringLiteral("A&puração do ICMS ..."), &janela);
     apuracao->setObjectName(QStringLiteral("menuApuracao"));
     apuracao->setToolTip(QStringLiteral(
         "Os totais dos C190 por CST, CFOP e alíquota e o E110 declarado ao lado do calculado"));
@@ -241,8 +216,7 @@ void VerificaArquivoCarregado(TformPrincipal& janela) {
         interacao().Informa(QStringLiteral("Abra um arquivo de dados antes de verificá-lo."));
         return;
     }
-    ObservadorVerificacaoJanela observador(janela);
-    const std::optional<Verificado> v = VerificaComProgresso(janela, observador, arquivo, false);
+    const std::unique_ptr<Verificado> v = VerificaComProgresso(janela, arquivo, false);
     if (!v) {
         return;
     }
@@ -253,10 +227,8 @@ void VerificaArquivoCarregado(TformPrincipal& janela) {
         lista = new TformProblemas(&janela);
         ConectaIrPara(janela, *lista);
     }
-    lista->Mostra(arquivo, v->resultado, observador);
-    lista->show();
-    lista->raise();
-    lista->activateWindow();
+    lista->Mostra(arquivo, v->resultado, v->problemas);
+    janela.MostraProblemas(*lista);
 }
 
 void MostraApuracaoDoArquivo(TformPrincipal& janela) {
@@ -269,8 +241,7 @@ void MostraApuracaoDoArquivo(TformPrincipal& janela) {
         interacao().Informa(QStringLiteral("Abra um arquivo SPED Fiscal antes da apuração."));
         return;
     }
-    ObservadorVerificacaoJanela observador(janela);
-    const std::optional<Verificado> v = VerificaComProgresso(janela, observador, arquivo, true);
+    const std::unique_ptr<Verificado> v = VerificaComProgresso(janela, arquivo, true);
     if (!v) {
         return;
     }
@@ -334,19 +305,22 @@ void CorrigeTotaisDeArquivos(TformPrincipal& janela) {
     if (arquivos.isEmpty()) {
         return;
     }
-    const QString statusAnterior = janela.TextoStatus();
     QStringList linhas;
     for (const QString& arquivo : arquivos) {
-        ObservadorCorrecaoJanela observador(janela, arquivo);
+        TarefaLonga tarefa(janela, QStringLiteral("Corrigindo os totais de ") + arquivo,
+                           QStringLiteral("Interromper a correção dos totais?"));
+        ObservadorCorrecaoJanela observador(tarefa);
         try {
             const ResultadoCorrecao r = CorrigeTotaisSped(U(arquivo), observador);
             linhas << Q(r.saida) + QStringLiteral(": ") + Q(ResumoCorrecao(r)) +
                           QStringLiteral(".");
+        } catch (const TarefaLonga::Interrupcao&) {
+            linhas << arquivo + QStringLiteral(": interrompido; nenhuma cópia foi gravada.");
+            break;
         } catch (const Erro& e) {
             linhas << Q(e.what());
         }
     }
-    janela.DefineTextoStatus(statusAnterior);
     interacao().Informa(linhas.join(QStringLiteral("\r\n\r\n")));
 }
 
