@@ -186,7 +186,9 @@ TEST_F(CorrecaoSped, MontaOBloco9QueFalta) {
               "acrescentadas (0000, 0001, 0990, B001, B990, C001, C100, C190, C990, D001, … e "
               "mais 15)");
     ObservadorVerificacao observador;
-    EXPECT_EQ(VerificaArquivoSped(r.saida, observador).totalProblemas, 0u);
+    OpcoesVerificacao soForma; // the small file is right in its form, not a whole return
+    soForma.conteudo = false;
+    EXPECT_EQ(VerificaArquivoSped(r.saida, observador, soForma).totalProblemas, 0u);
 
     // Without 9999 only: one record added.
     auto sem9999 = certo;
@@ -362,7 +364,9 @@ TEST_F(CorrecaoSped, ListaDe9900ComDuzentosMilCodigos) {
     const std::string caminho = Grava(texto);
 
     ObservadorVerificacao observador;
-    const auto verificado = VerificaArquivoSped(caminho, observador);
+    OpcoesVerificacao soForma; // the small file is right in its form, not a whole return
+    soForma.conteudo = false;
+    const auto verificado = VerificaArquivoSped(caminho, observador, soForma);
     EXPECT_EQ(verificado.totalProblemas, kCodigos + 3); // and 9900 of 9900, 9990, 9999
     EXPECT_FALSE(verificado.interrompida);
 
