@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -847,6 +848,32 @@ struct VerificadorConteudo::Impl {
     std::string Mensagem(std::string_view modelo, const Extras& extras) const;
     static std::string DescreveSoma(std::string_view declarado, Milionesimos valor,
                                     std::string_view descricao, Milionesimos soma);
+    // The fields of an apuração that its other fields compute (E110, E210): each declared value
+    // against the one computed, reported by the rule of its field when they differ.
+    struct Expressao {
+        int campo;
+        Milionesimos esperado;
+        const char* como; // how it is computed, for the message
+    };
+    template <std::size_t N>
+    void ConfereExpressoes(std::size_t linha, std::string_view registro,
+                           const std::array<LinhaApuracao, N>& regras,
+                           const std::array<Milionesimos, N>& d,
+                           std::initializer_list<Expressao> expressoes) {
+        for (const Expressao& e : expressoes) {
+            const LinhaApuracao& l = regras[static_cast<std::size_t>(e.campo)];
+            const Milionesimos declarado = d[static_cast<std::size_t>(e.campo)];
+            if (l.t == nullptr || IguaisNoCentavo(e.esperado, declarado) ||
+                destino_.SoConta(l.t->gravidade)) {
+                continue;
+            }
+            Base b;
+            PreparaBase(b, *l.t);
+            Relata(b, linha, registro,
+                   DescreveSoma({}, declarado, std::string("calculado ") + e.como, e.esperado),
+                   l.t->gravidade);
+        }
+    }
 
     // --- the families written by hand
     void DocumentoC100(std::size_t numero);
@@ -2465,29 +2492,14 @@ void VerificadorConteudo::Impl::FechaE110(Quadro& q) {
     const bool todos = std::all_of(lido.begin(), lido.end(), [](bool b) { return b; });
     if (todos) {
         const ExpressoesE110 e = CalculaExpressoesE110(d);
-        const std::pair<int, Milionesimos> kEsperados[] = {
-            {kSldApurado, e.saldoApurado},
-            {kIcmsRecolher, e.icmsRecolher},
-            {kSldCredorTransportar, e.saldoCredorTransportar}};
-        static constexpr const char* kComo[] = {
-            "pelos campos do E110 (débitos, ajustes e estornos de créditos menos créditos, "
-            "ajustes, estornos de débitos e saldo credor anterior)",
-            "VL_SLD_APURADO menos VL_TOT_DED",
-            "pelos campos do E110 (créditos e deduções além dos débitos)"};
-        for (std::size_t i = 0; i < 3; ++i) {
-            const auto [campo, esperado] = kEsperados[i];
-            const LinhaApuracao& l = expressaoE110_[static_cast<std::size_t>(campo)];
-            if (l.t == nullptr || IguaisNoCentavo(esperado, d[static_cast<std::size_t>(campo)]) ||
-                destino_.SoConta(l.t->gravidade)) {
-                continue;
-            }
-            Base b;
-            PreparaBase(b, *l.t);
-            Relata(b, q.linha, "E110",
-                   DescreveSoma({}, d[static_cast<std::size_t>(campo)],
-                                std::string("calculado ") + kComo[i], esperado),
-                   l.t->gravidade);
-        }
+        ConfereExpressoes(
+            q.linha, "E110", expressaoE110_, d,
+            {{kSldApurado, e.saldoApurado,
+              "pelos campos do E110 (débitos, ajustes e estornos de créditos menos créditos, "
+              "ajustes, estornos de débitos e saldo credor anterior)"},
+             {kIcmsRecolher, e.icmsRecolher, "VL_SLD_APURADO menos VL_TOT_DED"},
+             {kSldCredorTransportar, e.saldoCredorTransportar,
+              "pelos campos do E110 (créditos e deduções além dos débitos)"}});
     }
     if (resumo_ != nullptr) {
         ApuracaoE110 a;
@@ -2557,29 +2569,14 @@ void VerificadorConteudo::Impl::FechaE210(Quadro& q) {
         return;
     }
     const ExpressoesE210 e = CalculaExpressoesE210(d);
-    const std::pair<int, Milionesimos> kEsperados[] = {
-        {kSldDevAntSt, e.saldoDevedor},
-        {kIcmsRecolSt, e.icmsRecolher},
-        {kSldCredStTransportar, e.saldoCredorTransportar}};
-    static constexpr const char* kComo[] = {
-        "pelos campos do E210 (retenção, outros débitos e ajustes menos saldo credor, "
-        "devoluções, ressarcimentos, outros créditos e ajustes)",
-        "VL_SLD_DEV_ANT_ST menos VL_DEDUÇÕES_ST",
-        "pelos campos do E210 (créditos e deduções além dos débitos)"};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto [campo, esperado] = kEsperados[i];
-        const LinhaApuracao& l = expressaoE210_[static_cast<std::size_t>(campo)];
-        if (l.t == nullptr || IguaisNoCentavo(esperado, d[static_cast<std::size_t>(campo)]) ||
-            destino_.SoConta(l.t->gravidade)) {
-            continue;
-        }
-        Base b;
-        PreparaBase(b, *l.t);
-        Relata(b, q.linha, "E210",
-               DescreveSoma({}, d[static_cast<std::size_t>(campo)],
-                            std::string("calculado ") + kComo[i], esperado),
-               l.t->gravidade);
-    }
+    ConfereExpressoes(
+        q.linha, "E210", expressaoE210_, d,
+        {{kSldDevAntSt, e.saldoDevedor,
+          "pelos campos do E210 (retenção, outros débitos e ajustes menos saldo credor, "
+          "devoluções, ressarcimentos, outros créditos e ajustes)"},
+         {kIcmsRecolSt, e.icmsRecolher, "VL_SLD_DEV_ANT_ST menos VL_DEDUÇÕES_ST"},
+         {kSldCredStTransportar, e.saldoCredorTransportar,
+          "pelos campos do E210 (créditos e deduções além dos débitos)"}});
 }
 
 // --- The end of the file ----------------------------------------------------------------------

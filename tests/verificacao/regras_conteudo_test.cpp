@@ -101,12 +101,11 @@ Mudanca Duplica(std::string inicio, std::string de = {}, std::string para = {}) 
     };
 }
 
-// A document without values (cancelled, or an empty one), for rules on its identification.
-std::string C100Vazio(std::vector<std::pair<std::string, std::string>> campos) {
-    std::vector<std::pair<std::string, std::string>> base = {
-        {"IND_OPER", "1"}, {"IND_EMIT", "0"}, {"COD_MOD", "55"},
-        {"COD_SIT", "02"}, {"SER", "1"},      {"NUM_DOC", "9001"}};
-    for (auto& [nome, valor] : campos) {
+// A line of `registro` with the fields of `base`, those of `campos` replacing or added.
+std::string LinhaComCampos(const char* registro,
+                           std::vector<std::pair<std::string, std::string>> base,
+                           const std::vector<std::pair<std::string, std::string>>& campos) {
+    for (const auto& [nome, valor] : campos) {
         auto it = std::find_if(base.begin(), base.end(), [&](auto& p) { return p.first == nome; });
         if (it != base.end()) {
             it->second = valor;
@@ -114,21 +113,30 @@ std::string C100Vazio(std::vector<std::pair<std::string, std::string>> campos) {
             base.emplace_back(nome, valor);
         }
     }
-    return LinhaSped("C100", base);
+    return LinhaSped(registro, base);
 }
-std::string D100Vazio(std::vector<std::pair<std::string, std::string>> campos) {
-    std::vector<std::pair<std::string, std::string>> base = {
-        {"IND_OPER", "0"}, {"IND_EMIT", "1"}, {"COD_PART", "T001"}, {"COD_MOD", "57"},
-        {"COD_SIT", "02"}, {"SER", "1"},      {"NUM_DOC", "9301"}};
-    for (auto& [nome, valor] : campos) {
-        auto it = std::find_if(base.begin(), base.end(), [&](auto& p) { return p.first == nome; });
-        if (it != base.end()) {
-            it->second = valor;
-        } else {
-            base.emplace_back(nome, valor);
-        }
-    }
-    return LinhaSped("D100", base);
+
+// A document without values (cancelled, or an empty one), for rules on its identification.
+std::string C100Vazio(const std::vector<std::pair<std::string, std::string>>& campos) {
+    return LinhaComCampos("C100",
+                          {{"IND_OPER", "1"},
+                           {"IND_EMIT", "0"},
+                           {"COD_MOD", "55"},
+                           {"COD_SIT", "02"},
+                           {"SER", "1"},
+                           {"NUM_DOC", "9001"}},
+                          campos);
+}
+std::string D100Vazio(const std::vector<std::pair<std::string, std::string>>& campos) {
+    return LinhaComCampos("D100",
+                          {{"IND_OPER", "0"},
+                           {"IND_EMIT", "1"},
+                           {"COD_PART", "T001"},
+                           {"COD_MOD", "57"},
+                           {"COD_SIT", "02"},
+                           {"SER", "1"},
+                           {"NUM_DOC", "9301"}},
+                          campos);
 }
 
 // The E110 of the return with the débitos, créditos, saldo and E116 moved by `delta` reais
