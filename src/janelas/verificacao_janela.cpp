@@ -57,15 +57,26 @@ private:
 };
 
 struct Verificado {
+    QString arquivo;
     ResultadoVerificacao resultado;
     ColetorProblemas problemas{kProblemasNaLista};
     ResumoApuracao resumo;
 };
 
 // The loaded file read again and checked (with the apuração when `comResumo`), with progress
-// and ESC; null when the user stopped it.
-std::unique_ptr<Verificado> VerificaComProgresso(TformPrincipal& janela, const QString& arquivo,
-                                                 bool comResumo) {
+// and ESC, its summary on the status bar; null when another task runs, no file is loaded (told
+// with `semArquivo`) or the user stopped it.
+std::unique_ptr<Verificado> VerificaComProgresso(TformPrincipal& janela, bool comResumo,
+                                                 const QString& semArquivo) {
+    if (verificando || janela.estado.EM_EXECUCAO) {
+        interacao().Bip();
+        return nullptr;
+    }
+    const QString arquivo = janela.ArquivoDados();
+    if (arquivo.isEmpty()) {
+        interacao().Informa(semArquivo);
+        return nullptr;
+    }
     verificando = true;
     struct Fim {
         ~Fim() { verificando = false; }
@@ -94,6 +105,8 @@ std::unique_ptr<Verificado> VerificaComProgresso(TformPrincipal& janela, const Q
         return nullptr;
     }
     v->problemas.Ordena();
+    v->arquivo = arquivo;
+    janela.DefineTextoStatus(QStringLiteral("Verificação: ") + Q(ResumoVerificacao(v->resultado)));
     return v;
 }
 
@@ -207,20 +220,12 @@ void InstalaVerificacao(TformPrincipal& janela) {
 }
 
 void VerificaArquivoCarregado(TformPrincipal& janela) {
-    if (verificando || janela.estado.EM_EXECUCAO) {
-        interacao().Bip();
-        return;
-    }
-    const QString arquivo = janela.ArquivoDados();
-    if (arquivo.isEmpty()) {
-        interacao().Informa(QStringLiteral("Abra um arquivo de dados antes de verificá-lo."));
-        return;
-    }
-    const std::unique_ptr<Verificado> v = VerificaComProgresso(janela, arquivo, false);
+    const std::unique_ptr<Verificado> v = VerificaComProgresso(
+        janela, false, QStringLiteral("Abra um arquivo de dados antes de verificá-lo."));
     if (!v) {
         return;
     }
-    janela.DefineTextoStatus(QStringLiteral("Verificação: ") + Q(ResumoVerificacao(v->resultado)));
+    const QString& arquivo = v->arquivo;
 
     TformProblemas* lista = JanelaProblemas(janela);
     if (lista == nullptr) {
@@ -232,20 +237,12 @@ void VerificaArquivoCarregado(TformPrincipal& janela) {
 }
 
 void MostraApuracaoDoArquivo(TformPrincipal& janela) {
-    if (verificando || janela.estado.EM_EXECUCAO) {
-        interacao().Bip();
-        return;
-    }
-    const QString arquivo = janela.ArquivoDados();
-    if (arquivo.isEmpty()) {
-        interacao().Informa(QStringLiteral("Abra um arquivo SPED Fiscal antes da apuração."));
-        return;
-    }
-    const std::unique_ptr<Verificado> v = VerificaComProgresso(janela, arquivo, true);
+    const std::unique_ptr<Verificado> v = VerificaComProgresso(
+        janela, true, QStringLiteral("Abra um arquivo SPED Fiscal antes da apuração."));
     if (!v) {
         return;
     }
-    janela.DefineTextoStatus(QStringLiteral("Verificação: ") + Q(ResumoVerificacao(v->resultado)));
+    const QString& arquivo = v->arquivo;
     if (v->resultado.tipoArquivo != "EFD ICMS/IPI") {
         interacao().Informa(QStringLiteral("A apuração é do SPED Fiscal (EFD ICMS/IPI); \"") +
                             arquivo + QStringLiteral("\" não é um arquivo desse tipo."));
