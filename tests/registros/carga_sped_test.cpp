@@ -82,13 +82,23 @@ TEST_F(CargaSped, CadaArquivoComOLeiauteDaSuaVersao) {
          "[13] CEST"},
         {"fiscal_v020.txt", "Leiaute 020", "K200", 6, "[6] COD_PART"},
         {"fiscal_v020.txt", "Leiaute 020", "K200", 7, ""},
-        {"contribuicoes.txt",
-         "Arquivo EFD Contribuições, não EFD ICMS/IPI: o layout Sped Fiscal não se aplica e as "
-         "colunas ficam numeradas.",
-         "0100", 2, "2"},
-        {"contribuicoes.txt", "EFD Contribuições", "0000", 2, "2"},
-        {"contribuicoes.txt", "EFD Contribuições", "0990", 2, "[2] QTD_LIN_0"},
-        {"ecd.txt", "Arquivo ECD, não EFD ICMS/IPI", "0000", 2, "2"},
+        // EFD Contribuições and ECD by their own layouts, each of the file's version.
+        {"contribuicoes.txt", "EFD Contribuições, leiaute 006.", "0100", 2, "[2] NOME"},
+        {"contribuicoes.txt", "EFD Contribuições, leiaute 006.", "0000", 2, "[2] COD_VER"},
+        {"contribuicoes.txt", "EFD Contribuições, leiaute 006.", "0000", 6, "[6] DT_INI"},
+        {"contribuicoes_v004.txt", "EFD Contribuições, leiaute 004.", "M210", 8,
+         "[8] VL_CONT_APUR"},
+        {"contribuicoes_v004.txt", "EFD Contribuições, leiaute 004.", "C500", 15, ""},
+        {"contribuicoes_v006.txt", "EFD Contribuições, leiaute 006.", "M210", 8, "[8] ALIQ_PIS"},
+        {"contribuicoes_v006.txt", "EFD Contribuições, leiaute 006.", "C500", 15, "[15] CHV_DOCe"},
+        {"contribuicoes_v006.txt", "EFD Contribuições, leiaute 006.", "0150", 4, "[4] COD_PAIS"},
+        {"ecd.txt", "ECD, leiaute 9.00 (pelo ano do arquivo, que não tem o registro I010).", "0000",
+         2, "[2] LECD"},
+        {"ecd_v9.txt", "ECD, leiaute 9.00.", "I010", 3, "[3] COD_VER_LC"},
+        {"ecd_v9.txt", "ECD, leiaute 9.00.", "I155", 10, "[10] VL_SLD_INI_MF"},
+        {"ecd_v8.txt",
+         "ECD, leiaute 8.00 fora da tabela de leiautes: usado o leiaute 9.00, o mais próximo.",
+         "J100", 7, "[7] DESCR_COD_AGL"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + " " + c.codigo + " " + std::to_string(c.coluna));
@@ -128,7 +138,8 @@ TEST_F(CargaSped, VersaoDaCargaFicaComAsAbas) {
     const Caso casos[] = {
         {"fiscal_v017.txt", true, 17},  {"fiscal_v020.txt", true, 19},
         {"fiscal_v017.txt", false, 0},  {"fiscal_v002.txt", true, 2},
-        {"contribuicoes.txt", true, 0},
+        {"contribuicoes.txt", true, 6}, {"contribuicoes_v004.txt", true, 4},
+        {"ecd_v8.txt", true, 9},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + (c.spedFiscal ? " sped_fiscal" : ""));
