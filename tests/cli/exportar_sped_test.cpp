@@ -66,7 +66,7 @@ TEST_F(CliExportarSped, CabecalhoComOsCamposDaVersao) {
         {"fiscal_v002.txt", "0200", "#Reg.;[1] REG;[2] COD_ITEM;", ";[12] ALIQ_ICMS;;", "CEST"},
         {"fiscal_v017.txt", "C170", "#Reg.;[1] REG;[2] NUM_ITEM;", ";[38] VL_ABAT_NT;;", "[39]"},
         {"fiscal_v002.txt", "C170", "#Reg.;[1] REG;[2] NUM_ITEM;", ";[37] COD_CTA;;", "[38]"},
-        {"contribuicoes.txt", "0100", "#Reg.;1;2;3;4;", ";499", "["},
+        {"contribuicoes.txt", "0100", "#Reg.;[1] REG;[2] NOME;[3] CPF;", ";[14] COD_MUN;;", "[15]"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + " " + c.registro);
