@@ -9,8 +9,10 @@
 #include "verificacao/contagem.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tabulon {
@@ -63,10 +65,18 @@ std::string_view FimDeLinha(std::string_view bytes, const PosicaoLinha& p) {
     return bytes.substr(p.inicio + p.tamanho, p.proxima - p.inicio - p.tamanho);
 }
 
+// Physical lines beyond one of the records that span several (an ECD's J800/J801), in all and
+// per block: where such records exist, a count of lines that counts them is right as well.
+struct LinhasAMais {
+    std::size_t total = 0;
+    std::array<std::size_t, 256> porBloco{};
+};
+
 class Plano {
 public:
-    Plano(std::string_view bytes, const ContagemSped& contagem)
-        : bytes_(bytes), contagem_(contagem) {}
+    Plano(std::string_view bytes, const ContagemSped& contagem, TipoSped tipo,
+          const LinhasAMais& aMais)
+        : bytes_(bytes), contagem_(contagem), tipo_(tipo), aMais_(aMais) {}
 
     void Monta(ResultadoCorrecao& resultado) {
         // The codes present, and the 9900 lines that stay: the first one of each present code.
@@ -100,7 +110,9 @@ public:
                 faltam.push_back(c);
             }
         }
-        std::sort(faltam.begin(), faltam.end(), AntesNoGuia);
+        std::sort(faltam.begin(), faltam.end(), [this](std::string_view a, std::string_view b) {
+            return AntesNoGuiaSped(tipo_, a, b);
+        });
 
         const std::size_t acrescentadas = faltam.size();
         const std::size_t removidas = resultado.removidas.size();
@@ -120,10 +132,12 @@ public:
         }
         for (const LinhaTotal& t : contagem_.LinhasX990()) {
             const char letra = bytes_[t.posicao.inicio + 1];
-            Acerta(t, 2, letra == '9' ? bloco9 : contagem_.LinhasDoBloco(letra), resultado);
+            const std::size_t certo = letra == '9' ? bloco9 : contagem_.LinhasDoBloco(letra);
+            Acerta(t, 2, certo, resultado,
+                   certo + aMais_.porBloco[static_cast<unsigned char>(letra)]);
         }
         for (const LinhaTotal& t : contagem_.Linhas9999()) {
-            Acerta(t, 2, total, resultado);
+            Acerta(t, 2, total, resultado, total + aMais_.total);
         }
         // Insertions come before a replacement of the line they stand before.
         std::stable_sort(edicoes_.begin(), edicoes_.end(), [](const Edicao& a, const Edicao& b) {
@@ -135,9 +149,12 @@ public:
     const std::vector<Edicao>& Edicoes() const { return edicoes_; }
 
 private:
-    void Acerta(const LinhaTotal& t, int indice, std::size_t certo, ResultadoCorrecao& resultado) {
+    // Sets the count of `t` to `certo`, unless it states `certo` or `tambemCerto`.
+    void Acerta(const LinhaTotal& t, int indice, std::size_t certo, ResultadoCorrecao& resultado,
+                std::optional<std::size_t> tambemCerto = std::nullopt) {
         const std::string valor = std::to_string(certo);
-        if (t.temCampoValor && t.valor == valor) {
+        if (t.temCampoValor &&
+            (t.valor == valor || (tambemCerto && t.valor == std::to_string(*tambemCerto)))) {
             return;
         }
         const std::string_view linha = bytes_.substr(t.posicao.inicio, t.posicao.tamanho);
@@ -201,6 +218,8 @@ public:
 private:
     std::string_view bytes_;
     const ContagemSped& contagem_;
+    TipoSped tipo_;
+    const LinhasAMais& aMais_;
     std::vector<Edicao> edicoes_;
 };
 
@@ -215,16 +234,23 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
                    "arquivo foi gravado.");
     }
     const std::size_t fimDados = FimDosDadosSped(bytes);
+    const TipoSped tipo = IdentificaArquivoSped(bytes).tipo;
     auto contagem = std::make_unique<ContagemSped>();
-    LeitorLinhas leitor(bytes.substr(0, fimDados));
+    LinhasAMais aMais;
+    LeitorRegistrosSped leitor(bytes.substr(0, fimDados), RegistrosEmVariasLinhas(tipo));
     std::string_view linha;
     std::size_t inicio = 0;
     std::size_t numero = 0;
     Relogio::time_point ultimoPulso{};
     while (leitor.Proxima(linha, inicio)) {
         ++numero;
-        contagem->Conta(linha, CodigoSped(linha),
+        const std::string_view codigo = CodigoSped(linha);
+        contagem->Conta(linha, codigo,
                         PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
+        if (leitor.Linhas() > 1) {
+            aMais.total += leitor.Linhas() - 1;
+            aMais.porBloco[static_cast<unsigned char>(codigo[0])] += leitor.Linhas() - 1;
+        }
         if ((numero & 4095) == 0) {
             const auto agora = Relogio::now();
             if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
@@ -236,7 +262,7 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
 
     ResultadoCorrecao resultado;
     resultado.linhas = numero;
-    Plano plano(bytes, *contagem);
+    Plano plano(bytes, *contagem, tipo, aMais);
     plano.fimDados_ = fimDados;
     plano.Monta(resultado);
 
