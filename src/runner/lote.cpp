@@ -4,6 +4,7 @@
 #include "base/arquivo_dados.h"
 #include "base/arquivos.h"
 #include "base/codificacao.h"
+#include "layouts/arquivo_sped.h"
 #include "plataforma/sistema.h"
 #include "rules/regras.h"
 
@@ -133,6 +134,24 @@ struct Varredura {
 constexpr std::string_view kInicioSped = "|0000|";
 constexpr std::string_view kFimSped = "|9999|";
 
+// Whether the records of the file whose first block is `bloco` may span several lines (a SPED
+// file of such a type, read with the "|" delimiter).
+bool VariasLinhas(std::string_view bloco, const ConfiguracaoLote& config) {
+    const std::string_view primeira = bloco.substr(0, bloco.find_first_of("\r\n"));
+    return config.delimitador == '|' && RegistrosEmVariasLinhas(IdentificaSped(primeira).tipo);
+}
+
+// The bytes of `bloco` that `leitor` walked: a record that may go on past the block is given
+// back to the file, to come again at the start of the next block.
+std::size_t Percorridos(LeitorEmBlocos& arquivo, std::string_view bloco,
+                        const LeitorRegistrosSped& leitor) {
+    if (leitor.Pendente() == std::string_view::npos) {
+        return bloco.size();
+    }
+    arquivo.Devolve(bloco.size() - leitor.Pendente());
+    return leitor.Pendente();
+}
+
 // Pass 1: the record code of every data line, counted per code and per block into the
 // counters, the file's encoding, where its data end, and the lines the rules hold for. With
 // `limite`, the data end there.
@@ -147,6 +166,7 @@ Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const Confi
     bool primeira = true;
     bool sped = false;
     bool noTrailer = false;
+    std::optional<bool> variasLinhas;
 
     LeitorEmBlocos arquivo(caminho);
     std::string_view bloco;
@@ -154,7 +174,10 @@ Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const Confi
         // Whole blocks are checked at once; a block that is not UTF-8 line by line, since its
         // invalid bytes may be in the trailer.
         const bool blocoUtf8 = !regras.Utf8() || EhUtf8Valido(bloco);
-        LeitorLinhas leitor(bloco);
+        if (!variasLinhas) {
+            variasLinhas = VariasLinhas(bloco, config);
+        }
+        LeitorRegistrosSped leitor(bloco, *variasLinhas, 0, arquivo.UltimoBloco());
         std::string_view linha;
         std::size_t inicio = 0;
         while (leitor.Proxima(linha, inicio)) {
@@ -229,7 +252,7 @@ Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const Confi
                 v.fimDados = v.tamanho + proxima;
             }
         }
-        v.tamanho += bloco.size();
+        v.tamanho += Percorridos(arquivo, bloco, leitor);
     }
     if (limite) {
         v.fimDados = std::min(*limite, v.tamanho);
@@ -377,8 +400,12 @@ void Reescreve(const std::string& caminho, const std::vector<RegraCompilada>& re
     std::uint64_t base = 0; // offset of the block in the file
     std::size_t proximaMarca = 0;
     bool noTrailer = false;
+    std::optional<bool> variasLinhas;
     std::string_view bloco;
     while (arquivo.Proximo(bloco)) {
+        if (!variasLinhas) {
+            variasLinhas = VariasLinhas(bloco, config);
+        }
         if (noTrailer) {
             if (resultado.trailerMantido) {
                 copia.Escreve(bloco);
@@ -393,7 +420,7 @@ void Reescreve(const std::string& caminho, const std::vector<RegraCompilada>& re
                 copia.Escreve(bloco.substr(inicioTrecho, fimTrecho - inicioTrecho));
             }
         };
-        LeitorLinhas leitor(bloco);
+        LeitorRegistrosSped leitor(bloco, *variasLinhas, 0, arquivo.UltimoBloco());
         std::string_view linha;
         std::size_t inicio = 0;
         while (leitor.Proxima(linha, inicio)) {
@@ -460,7 +487,7 @@ void Reescreve(const std::string& caminho, const std::vector<RegraCompilada>& re
             }
         }
         escreveTrecho();
-        base += bloco.size();
+        base += Percorridos(arquivo, bloco, leitor);
     }
     if (numero != v.linhas || base != v.tamanho) {
         Mudou(caminho);
