@@ -32,20 +32,6 @@ std::vector<std::string> Registros(const std::string& arquivo) {
     return registros;
 }
 
-ResultadoVerificacao Verifica(const std::string& texto) {
-    ObservadorVerificacao observador;
-    return VerificaSped(texto, observador);
-}
-
-std::string Lista(const ResultadoVerificacao& r) {
-    std::string texto;
-    for (const Problema& p : r.problemas) {
-        texto += std::to_string(p.linha) + " " + p.registro + " [" + std::to_string(p.campo) +
-                 "] " + p.mensagem + "\n";
-    }
-    return texto;
-}
-
 std::string Substitui(std::string texto, const std::string& de, const std::string& para) {
     return texto.replace(texto.find(de), de.size(), para);
 }
@@ -83,8 +69,8 @@ TEST(VerificacaoTipos, ArquivosCertosDeCadaTipoEVersao) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        const auto r = Verifica(LeArquivo(kPasta + c.arquivo));
-        EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+        const auto r = VerificaTextoSped(LeArquivo(kPasta + c.arquivo));
+        EXPECT_EQ(r.totalProblemas, 0u) << ListaProblemas(r);
         EXPECT_EQ(r.tipoArquivo, c.tipo);
         EXPECT_EQ(r.leiaute, c.leiaute);
         EXPECT_EQ(r.linhas, c.linhas);
@@ -218,12 +204,12 @@ TEST(VerificacaoTipos, CadaProblemaNaSuaLinha) {
         SCOPED_TRACE(c.nome);
         auto registros = c.registros;
         c.muda(registros);
-        const auto r = Verifica(Junta(registros));
+        const auto r = VerificaTextoSped(Junta(registros));
         std::vector<Esperado> achados;
         for (const Problema& p : r.problemas) {
             achados.push_back({p.linha, p.registro, p.campo, p.mensagem});
         }
-        ASSERT_EQ(achados.size(), c.esperados.size()) << Lista(r);
+        ASSERT_EQ(achados.size(), c.esperados.size()) << ListaProblemas(r);
         for (std::size_t i = 0; i < achados.size(); ++i) {
             EXPECT_EQ(achados[i].linha, c.esperados[i].linha) << achados[i].mensagem;
             EXPECT_EQ(achados[i].registro, c.esperados[i].registro);
