@@ -69,12 +69,12 @@ public:
 
     // The file's type gives the blocks and their order (none known for a type without layouts).
     void DefineTipo(TipoSped tipo) { tipo_ = tipo; }
-    // A record that spans `linhas` physical lines (an ECD's J800/J801) at line `numero`: the
-    // counts of lines may count its physical lines.
+    // A record `codigo` that spans `linhas` physical lines (an ECD's J800/J801): the counts of
+    // lines may count its physical lines.
     void LinhasFisicas(std::string_view codigo, std::size_t linhas) {
-        const std::size_t a_mais = linhas - 1;
-        fisicasAMais_ += a_mais;
-        fisicasAMaisNoBloco_[static_cast<unsigned char>(codigo[0])] += a_mais;
+        const std::size_t aMais = linhas - 1;
+        fisicasAMais_ += aMais;
+        fisicasAMaisNoBloco_[static_cast<unsigned char>(codigo[0])] += aMais;
     }
 
     // Order of lines and blocks, for every line after the first.
@@ -314,8 +314,8 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     } else if (id.versao > 0) {
         resultado.leiaute = NomeDaVersaoSped(id.tipo, id.versao);
         if (id.tipo == TipoSped::Ecd && id.codVer == 0) {
-            resultado.avisos.push_back("a ECD não informa o leiaute (registro I010 nem ano); "
-                                       "usado o leiaute " +
+            resultado.avisos.push_back("a ECD não informa o leiaute (não tem o registro I010 nem "
+                                       "as datas do 0000); usado o leiaute " +
                                        resultado.leiaute);
         } else if (id.versaoAproximada) {
             resultado.avisos.push_back(
