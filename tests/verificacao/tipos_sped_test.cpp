@@ -78,6 +78,16 @@ TEST(VerificacaoTipos, ArquivosCertosDeCadaTipoEVersao) {
     }
 }
 
+// The ECD's entries become a Razão Auxiliar of two I510 fields (the same lines and counts per
+// block): its I550 line is `i550`.
+void RazaoAuxiliar(std::vector<std::string>& l, const std::string& i550) {
+    Troca(l, "|I200|1|15032024|500,00|N||", "|I510|CONTA|CONTA CONTABIL|C|010||001|");
+    Troca(l, "|I250|1.01||500,00|D|||VENDA A VISTA||", "|I510|VALOR|VALOR|N|015|02|002|");
+    Troca(l, "|I250|3||500,00|C|||VENDA A VISTA||", i550);
+    Troca(l, "|9900|I200|1|", "|9900|I550|1|");
+    Troca(l, "|9900|I250|2|", "|9900|I510|2|");
+}
+
 struct Esperado {
     std::size_t linha;
     std::string registro;
@@ -169,6 +179,15 @@ TEST(VerificacaoTipos, CadaProblemaNaSuaLinha) {
          [](auto& l) { Troca(l, "|I200|1|15032024|500,00|N||", "|I200|1|32032024|500,00|N||"); },
          {{Linha(ecd, "|I200|1|15032024|500,00|N||"), "I200", 3,
            "DT_LCTO: data inexistente \"32032024\" (DDMMAAAA)"}}},
+        {"ECD: I550 com um campo por I510",
+         ecd,
+         [](auto& l) { RazaoAuxiliar(l, "|I550|A|1,00|"); },
+         {}},
+        {"ECD: I550 com campos de menos para os I510",
+         ecd,
+         [](auto& l) { RazaoAuxiliar(l, "|I550|A|"); },
+         {{Linha(ecd, "|I250|3||500,00|C|||VENDA A VISTA||"), "I550", 0,
+           "I550: 2 campos; o leiaute 9.00 tem 3"}}},
         {"ECD sem moeda funcional com os campos dela",
          ecd,
          [&](auto& l) { Troca(l, i155, i155Mf); },
