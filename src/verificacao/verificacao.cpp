@@ -121,7 +121,15 @@ public:
         Problema_(linha, registro, 0, {}, TipoProblema::Estrutura, std::move(mensagem));
     }
 
-    void DefineFiscal(bool fiscal) { fiscal_ = fiscal; }
+    // The file's type gives the blocks and their order (none known for a type without layouts).
+    void DefineTipo(TipoSped tipo) { tipo_ = tipo; }
+    // A record `codigo` that spans `linhas` physical lines (an ECD's J800/J801): the counts of
+    // lines may count its physical lines.
+    void LinhasFisicas(std::string_view codigo, std::size_t linhas) {
+        const std::size_t aMais = linhas - 1;
+        fisicasAMais_ += aMais;
+        fisicasAMaisNoBloco_[static_cast<unsigned char>(codigo[0])] += aMais;
+    }
 
     // Order of lines and blocks, for every line after the first.
     void Linha(std::string_view linha, std::string_view codigo, std::size_t numero) {
@@ -219,13 +227,17 @@ public:
             }
         }
         // X990 and 9990: the lines of their block.
+        // (where a record spans several lines, the guides do not say whether X990 and 9999
+        // count its lines or the record: either count is right)
         for (const LinhaTotal& t : contagem.LinhasX990()) {
             if (!segue()) {
                 return false;
             }
             const char letra = t.posicao.tamanho > 1 ? bytesLinha(t)[1] : ' ';
             const std::size_t real = contagem.LinhasDoBloco(letra);
-            if (!Confere(t, real)) {
+            const std::size_t fisicas =
+                real + fisicasAMaisNoBloco_[static_cast<unsigned char>(letra)];
+            if (!Confere(t, real) && !Confere(t, fisicas)) {
                 const std::string codigo = std::string(1, letra) + "990";
                 Problema_(t.posicao.numero, codigo, 2, "QTD_LIN_" + std::string(1, letra),
                           TipoProblema::Totais,
@@ -236,7 +248,7 @@ public:
             if (!segue()) {
                 return false;
             }
-            if (!Confere(t, contagem.Total())) {
+            if (!Confere(t, contagem.Total()) && !Confere(t, contagem.Total() + fisicasAMais_)) {
                 Problema_(t.posicao.numero, "9999", 2, "QTD_LIN", TipoProblema::Totais,
                           "9999: " + Informado(t) + ", encontrado " +
                               std::to_string(contagem.Total()));
@@ -255,15 +267,19 @@ private:
 
     void AbreBloco(char letra, std::string_view codigo, std::size_t numero, bool abertura) {
         const std::string b(1, letra);
-        const int ordem = OrdemBloco(letra);
+        const bool conhecido = TemLeiautesSped(tipo_);
+        const int ordem = OrdemDoBlocoSped(tipo_, letra);
         const std::size_t indice = static_cast<unsigned char>(letra);
         if (vistos_[indice]) {
             Estrutura(numero, codigo,
                       "bloco " + b + " aparece de novo, depois do bloco " +
                           std::string(1, blocoAtual_));
-        } else if (fiscal_ && ordem < 0) {
-            Estrutura(numero, codigo, "bloco " + b + " não existe no SPED Fiscal");
-        } else if (fiscal_ && ordem < maiorOrdem_) {
+        } else if (conhecido && ordem < 0) {
+            Estrutura(numero, codigo,
+                      "bloco " + b + " não existe " +
+                          (tipo_ == TipoSped::Fiscal ? std::string("no SPED Fiscal")
+                                                     : "na " + std::string(NomeDoTipoSped(tipo_))));
+        } else if (conhecido && ordem < maiorOrdem_) {
             Estrutura(numero, codigo,
                       "bloco " + b + " fora de ordem: deve vir antes do bloco " +
                           std::string(1, blocoDaMaiorOrdem_));
@@ -299,7 +315,9 @@ private:
     ObservadorVerificacao& observador_;
     bool recebe_;
     std::string_view bytes_;
-    bool fiscal_ = false;
+    TipoSped tipo_ = TipoSped::NaoSped;
+    std::size_t fisicasAMais_ = 0; // physical lines beyond one of the records that span several
+    std::array<std::size_t, 256> fisicasAMaisNoBloco_{};
     char blocoAtual_ = '\0';
     bool encerrado_ = true;
     std::array<bool, 256> vistos_{};
@@ -316,13 +334,13 @@ private:
 
 namespace {
 
-// The type and layout version of the check. A 0000 whose COD_VER is no number but whose dates
-// are those of EFD ICMS/IPI is one; a COD_VER that is no version of the table (not a number,
-// "000", "99999999") is checked with the layout of the file's period, and the content rules
-// report it; a newer one than the table knows, with the newest layout, and a note says so.
-IdentificacaoSped IdentificaParaVerificar(std::string_view linha, bool conteudo,
-                                          std::vector<std::string>& avisos) {
-    IdentificacaoSped id = IdentificaSped(linha);
+// EFD ICMS/IPI: the version a file is checked by. A 0000 line with the period's dates but a
+// COD_VER that is not a version of the guide (not a number, not three digits, unknown) is an
+// EFD ICMS/IPI checked by the version of its period; a content rule reports the COD_VER, and
+// without the content rules a note says it. True when the version was told that way, so that
+// no general note repeats it.
+bool AjustaVersaoFiscal(IdentificacaoSped& id, std::string_view linha, bool conteudo,
+                        std::vector<std::string>& avisos) {
     std::string_view codVer, inicio, fim;
     ElementoSped(linha, 2, codVer);
     ElementoSped(linha, 4, inicio);
@@ -333,18 +351,15 @@ IdentificacaoSped IdentificaParaVerificar(std::string_view linha, bool conteudo,
         id.codVer = 0;
     }
     if (id.tipo != TipoSped::Fiscal) {
-        return id;
+        return false;
     }
     const bool tresAlgarismos = codVer.size() == 3 && id.codVer > 0;
     if (VersaoConhecida(id.codVer) && tresAlgarismos) {
         id.versaoAproximada = false; // 001 and 020 have the layouts of 002 and 019
-        return id;
+        return false;
     }
     if (tresAlgarismos && id.codVer > UltimaVersaoSped()) {
-        avisos.push_back("o COD_VER " + std::string(codVer) +
-                         " não está na tabela de leiautes; usado o leiaute " +
-                         NomeDaVersaoSped(id.versao));
-        return id;
+        return false; // the nearest version, as the general note says
     }
     const int doPeriodo = VersaoDoPeriodo(dataInicio);
     id.versao = std::clamp(doPeriodo != 0 ? doPeriodo : UltimaVersaoSped(), PrimeiraVersaoSped(),
@@ -355,7 +370,7 @@ IdentificacaoSped IdentificaParaVerificar(std::string_view linha, bool conteudo,
                          " não é uma versão do leiaute; usado o leiaute " +
                          NomeDaVersaoSped(id.versao));
     }
-    return id;
+    return true;
 }
 
 } // namespace
@@ -368,7 +383,8 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
 
     const std::size_t fimDados = FimDosDadosSped(bytes);
     const std::string_view dados = bytes.substr(0, fimDados);
-    LeitorLinhas leitor(dados);
+    IdentificacaoSped id = IdentificaArquivoSped(dados);
+    LeitorRegistrosSped leitor(dados, RegistrosEmVariasLinhas(id.tipo));
     std::string_view linha;
     std::size_t inicio = 0;
     if (!leitor.Proxima(linha, inicio) || !linha.starts_with("|0000|")) {
@@ -387,27 +403,48 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         resultado.linhas = ContaLinhas(bytes);
         return resultado;
     }
-    const IdentificacaoSped id = IdentificaParaVerificar(linha, opcoes.conteudo, resultado.avisos);
+    const bool versaoDita = AjustaVersaoFiscal(id, linha, opcoes.conteudo, resultado.avisos);
     resultado.tipoArquivo = NomeDoTipoSped(id.tipo);
-    const bool fiscal = id.tipo == TipoSped::Fiscal;
-    verificador.DefineFiscal(fiscal);
+    verificador.DefineTipo(id.tipo);
     std::unique_ptr<VerificadorLeiaute> leiaute;
     std::unique_ptr<ConteudoEmParalelo> conteudo; // the content rules, on a thread of their own
     std::size_t excedentes = 0; // problems found once the list was full, not yet counted
-    if (!fiscal) {
+    // An ECD of an older leiaute than the table's: its fields differ in ways the table does not
+    // know, so only its structure and totals are checked.
+    const bool ecdAnterior =
+        id.tipo == TipoSped::Ecd && id.versaoAproximada && id.codVer > 0 && id.codVer < id.versao;
+    if (!TemLeiautesSped(id.tipo)) {
         resultado.avisos.push_back("arquivo " + resultado.tipoArquivo +
                                    ": só a estrutura e os totais foram verificados");
-    } else {
-        resultado.leiaute = NomeDaVersaoSped(id.versao);
+    } else if (ecdAnterior) {
+        resultado.avisos.push_back("ECD do leiaute " + NomeDaVersaoSped(id.tipo, id.codVer) +
+                                   ", que não está na tabela de leiautes (só o " +
+                                   NomeDaVersaoSped(id.tipo, id.versao) +
+                                   "): só a estrutura e os totais foram verificados");
+    } else if (id.versao > 0) {
+        resultado.leiaute = NomeDaVersaoSped(id.tipo, id.versao);
+        if (id.tipo == TipoSped::Ecd && id.codVer == 0) {
+            resultado.avisos.push_back("a ECD não informa o leiaute (não tem o registro I010 nem "
+                                       "as datas do 0000); usado o leiaute " +
+                                       resultado.leiaute);
+        } else if (id.versaoAproximada && !versaoDita) {
+            resultado.avisos.push_back(
+                std::string(id.tipo == TipoSped::Ecd ? "o leiaute " : "o COD_VER ") +
+                NomeDaVersaoSped(id.tipo, id.codVer) +
+                " não está na tabela de leiautes; usado o leiaute " + resultado.leiaute);
+        }
         leiaute = std::make_unique<VerificadorLeiaute>(
-            id.versao,
+            id.tipo, id.versao, id.moedaFuncional,
             [&verificador](std::size_t l, std::string_view r, int c, std::string_view n,
                            TipoProblema t,
                            std::string m) { verificador.Problema_(l, r, c, n, t, std::move(m)); },
             verificador.Cheia(), excedentes);
-        if (opcoes.conteudo) {
+        if (opcoes.conteudo && id.tipo == TipoSped::Fiscal) {
             conteudo = std::make_unique<ConteudoEmParalelo>(dados, id.versao, opcoes.resumo);
         }
+    } else {
+        resultado.avisos.push_back(
+            "o COD_VER do registro 0000 não é um número: os campos não foram verificados");
     }
 
     auto contagem = std::make_unique<ContagemSped>();
@@ -426,6 +463,9 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         const int slot = contagem->Conta(
             linha, codigo, PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
         verificador.Linha(linha, codigo, numero);
+        if (leitor.Linhas() > 1) {
+            verificador.LinhasFisicas(codigo, leitor.Linhas());
+        }
         if (leiaute && !codigo.empty()) {
             leiaute->Linha(linha, codigo, static_cast<std::size_t>(slot), numero);
         }
