@@ -53,6 +53,8 @@ public:
     void CliqueCabecalho(int aba, int coluna);
     void Filtrar();
     void LimparFiltro();
+    // Shows only `linhas` (grid rows, in grid order) of tab `aba`.
+    void AplicaFiltro(int aba, const std::vector<std::uint32_t>& linhas);
     // The selected range of the tab in front as tab-separated text on the clipboard.
     void Copiar(bool comCabecalho);
     void IrParaLinha();
@@ -85,7 +87,6 @@ private:
     std::deque<VisaoLinhas> visoes_; // a deque: the models point at their tab's entry
     std::vector<bool> ajustada_;
     VinculosRegistro vinculos_;
-    bool ocupada_ = false;
 };
 
 } // namespace tabulon
