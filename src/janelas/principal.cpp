@@ -7,6 +7,7 @@
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/rotulo_elidido.h"
+#include "janelas/selecao_grade.h"
 #include "janelas/tarefa_rede.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
@@ -298,8 +299,11 @@ void TformPrincipal::CriaAba(int aba) {
     modelos_.push_back(modelo);
     geracaoLarguras_.push_back(0);
     LigaEventosAba(aba);
+    // A tab made after the window was built gets what the constructor gave the first one.
     if (acoesGrade_ != nullptr) {
         acoesGrade_->LigaGrade(aba);
+        PreparaGradeRegistro(*this, *visao);
+        setTabOrder(StringGrids[static_cast<std::size_t>(aba) - 1], visao);
     }
 }
 

@@ -88,6 +88,16 @@ void TesteMuitasAbas::cadaRegistroNaSuaAba() {
     QCOMPARE(ultima->model()->columnCount(), 499);
     QCOMPARE(ultima->selectionBehavior(), QAbstractItemView::SelectItems);
     QCOMPARE(ultima->horizontalHeader()->sectionSize(498), 90);
+    QCOMPARE(ultima->accessibleName(), QStringLiteral("Linhas da aba de registro 120"));
+    QVERIFY(!ultima->tabKeyNavigation());
+    // In the focus chain with the other grids: after the one before it, before the tab list.
+    QList<QWidget*> cadeia;
+    for (QWidget* x = w.StringGrids[118]; x != nullptr && cadeia.size() < 500;
+         x = x->nextInFocusChain()) {
+        cadeia << x;
+    }
+    QVERIFY(cadeia.indexOf(ultima) > 0);
+    QVERIFY(cadeia.indexOf(ultima) < cadeia.indexOf(w.Grades().buttonAbas));
     QCOMPARE(Celula(w, 119, 1, 0), QStringLiteral("[1] REG"));
     QCOMPARE(Celula(w, 119, 1, 1), QStringLiteral("9999"));
 
