@@ -82,11 +82,21 @@ TEST_F(CliMuitosRegistros, ExportaCadaRegistro) {
     }
 }
 
+// The form of every record is right; the made-up file is no whole return, so the content rules
+// name only the records the guide makes mandatory that it lacks.
 TEST_F(CliMuitosRegistros, VerificaSemProblemas) {
     const Resultado r = Roda({"verificar", kMuitos});
-    EXPECT_EQ(r.codigo, kSucesso) << r.saida;
-    EXPECT_EQ(r.saida, "");
-    EXPECT_EQ(r.erros, kMuitos + ": nenhum problema em 239 linhas (leiaute 017)\n");
+    EXPECT_EQ(r.codigo, kFalha) << r.saida;
+    EXPECT_EQ(r.saida, kMuitos +
+                           ":108: erro E990: falta o registro E100, que o guia torna "
+                           "obrigatório\n" +
+                           kMuitos +
+                           ":108: erro E990: falta o registro E110, que o guia torna "
+                           "obrigatório\n" +
+                           kMuitos +
+                           ":116: erro 1990: falta o registro 1010, que o guia torna "
+                           "obrigatório\n");
+    EXPECT_EQ(r.erros, kMuitos + ": 3 problemas (3 de conteúdo) em 239 linhas (leiaute 017)\n");
 }
 
 } // namespace
