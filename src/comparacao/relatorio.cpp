@@ -122,6 +122,8 @@ void PercorreRelatorio(const ResultadoComparacao& resultado,
         }
         for (const CampoComparado& c : resultado.CamposAlterados(d)) {
             linha.campo = DescreveCampo(c);
+            linha.campoAntes = c.numeroAntes;
+            linha.campoDepois = c.numeroDepois;
             linha.antes = ValorParaExibicao(resultado, false, d.antes, c.antes);
             linha.depois = ValorParaExibicao(resultado, true, d.depois, c.depois);
             if (!visita(linha)) {

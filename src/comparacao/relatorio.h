@@ -23,6 +23,8 @@ struct LinhaRelatorio {
     std::size_t linhaDepois = 0; // 0 when DEPOIS lacks it
     std::string chave;           // "CHV_NFE=3523…"
     std::string campo;           // "[12] VL_DOC"; empty for an added or removed record
+    int campoAntes = 0;          // the field's number in each file (0: none, or the whole record)
+    int campoDepois = 0;
     std::string antes;
     std::string depois;
 };
