@@ -292,8 +292,11 @@ bool ResultadoComparacao::Dados::ChaveIgual(const RegistroLido& a, const Registr
     const InfoCodigo& info = codigos[a.codigo];
     const auto& elA = info.lado[kAntes].elementosChave[a.alternativa - 1u];
     const auto& elD = info.lado[kDepois].elementosChave[a.alternativa - 1u];
-    Elementos(Texto(kAntes, a), ea);
-    Elementos(Texto(kDepois, b), eb);
+    // Only as far as the key's last field.
+    Elementos(Texto(kAntes, a), ea,
+              static_cast<std::size_t>(*std::max_element(elA.begin(), elA.end())) + 1);
+    Elementos(Texto(kDepois, b), eb,
+              static_cast<std::size_t>(*std::max_element(elD.begin(), elD.end())) + 1);
     for (std::size_t i = 0; i < elA.size(); ++i) {
         if (Elemento(ea, elA[i]) != Elemento(eb, elD[i])) {
             return false;
