@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli verificar": the check of SPED files, one problem per line.
 #include "base/arquivos.h"
+#include "base/texto.h"
 #include "cli/barra_progresso.h"
 #include "cli/comando.h"
 #include "verificacao/verificacao.h"
@@ -16,21 +17,6 @@ struct OpcoesVerificar {
     std::string formato = "texto";
     std::vector<std::string> arquivos;
 };
-
-// A CSV value: quoted when it holds the separator, a quote or a line break.
-std::string Csv(std::string_view valor) {
-    if (valor.find_first_of(";\"\r\n") == std::string_view::npos) {
-        return std::string(valor);
-    }
-    std::string texto = "\"";
-    for (char c : valor) {
-        texto += c;
-        if (c == '"') {
-            texto += '"';
-        }
-    }
-    return texto + "\"";
-}
 
 // The check's progress on the bar: bytes checked of the file's size.
 class ObservadorComBarra : public ObservadorVerificacao {
@@ -74,9 +60,9 @@ int Verificar(const OpcoesVerificar& opcoes, Terminal& terminal) {
         for (const Problema& p : r.problemas) {
             const std::string campo = DescreveCampo(p);
             if (csv) {
-                terminal.saida << Csv(arquivo) << ';' << p.linha << ';' << Csv(p.registro) << ';'
-                               << Csv(campo) << ';' << NomeTipo(p.tipo) << ';' << Csv(p.mensagem)
-                               << '\n';
+                terminal.saida << CelulaCsv(arquivo) << ';' << p.linha << ';'
+                               << CelulaCsv(p.registro) << ';' << CelulaCsv(campo) << ';'
+                               << NomeTipo(p.tipo) << ';' << CelulaCsv(p.mensagem) << '\n';
             } else {
                 terminal.saida << arquivo << ':' << p.linha << ": " << p.registro
                                << (campo.empty() ? "" : " ") << campo << ": " << p.mensagem << '\n';

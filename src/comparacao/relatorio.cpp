@@ -2,6 +2,7 @@
 #include "comparacao/relatorio.h"
 
 #include "base/codificacao.h"
+#include "base/texto.h"
 
 #include <cstdio>
 #include <ostream>
@@ -12,21 +13,6 @@ namespace {
 
 std::string Vazio(const std::string& valor) {
     return valor.empty() ? "(vazio)" : valor;
-}
-
-// A CSV cell: quoted when it holds the separator, a quote or a line break.
-std::string Csv(std::string_view valor) {
-    if (valor.find_first_of(";\"\r\n") == std::string_view::npos) {
-        return std::string(valor);
-    }
-    std::string texto = "\"";
-    for (char c : valor) {
-        texto += c;
-        if (c == '"') {
-            texto += '"';
-        }
-    }
-    return texto + "\"";
 }
 
 // A JSON string, quotes included (the text is UTF-8).
@@ -159,7 +145,7 @@ void EscreveTexto(const ResultadoComparacao& resultado, std::ostream& saida) {
 void EscreveCsv(const ResultadoComparacao& resultado, std::ostream& saida) {
     const auto escreve = [&saida](const std::vector<std::string>& celulas) {
         for (std::size_t i = 0; i < celulas.size(); ++i) {
-            saida << (i == 0 ? "" : ";") << Csv(celulas[i]);
+            saida << (i == 0 ? "" : ";") << CelulaCsv(celulas[i]);
         }
         saida << '\n';
     };

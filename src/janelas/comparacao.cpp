@@ -282,7 +282,7 @@ TformComparacao* JanelaComparacao(TformPrincipal& janela) {
 }
 
 void InstalaComparacao(TformPrincipal& janela) {
-    auto* comparar = new QAction(QStringLiteral("Comparar com…"), &janela);
+    auto* comparar = new QAction(QStringLiteral("Co&mparar com…"), &janela);
     comparar->setObjectName(QStringLiteral("menuComparar"));
     janela.MenuItem1->insertAction(janela.MenuItem6, comparar);
     TformPrincipal* j = &janela;

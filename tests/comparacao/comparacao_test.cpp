@@ -5,6 +5,7 @@
 // comparison reports for each; the totals; the key table against the built-in layouts.
 #include "base/arquivo_dados.h"
 #include "base/erros.h"
+#include "base/texto.h"
 #include "comparacao/chaves.h"
 #include "comparacao/comparacao.h"
 #include "comparacao/leiaute.h"
@@ -135,8 +136,8 @@ TEST_P(ComparacaoCasos, RelataExatamenteOQueDifere) {
     }
     caso.depois(depois);
     const auto a = ArquivoDados::DeTexto(Junta(antes), "antes.txt");
-    const auto d =
-        ArquivoDados::DeTexto(Junta(depois, caso.fimDepois) + caso.assinatura, "depois.txt");
+    const auto d = ArquivoDados::DeTexto(
+        Junta(depois, std::string(caso.fimDepois)) + caso.assinatura, "depois.txt");
     ObservadorComparacao observador;
     const ResultadoComparacao r = Compara(a, d, observador);
 
@@ -412,6 +413,20 @@ TEST(Comparacao, CsvJsonEResumoDeUmaRetificadora) {
                             "C190 CST_ICMS=000 CFOP=6102 VL_RED_BC: 0,00 -> (ausente) (0,00)\n"
                             "C190 CST_ICMS=000 CFOP=6102 VL_IPI: 0,00 -> (ausente) (0,00)\n"
                             "Resultado: 1 registro alterado, 2 registros removidos\n");
+}
+
+TEST(Comparacao, CelulasDoCsv) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"", ""},
+        {"CAFÉ TORRADO", "CAFÉ TORRADO"},
+        {"A;B", "\"A;B\""},
+        {"DIZ \"OI\"", "\"DIZ \"\"OI\"\"\""},
+        {"DUAS\nLINHAS", "\"DUAS\nLINHAS\""},
+        {"CR\r", "\"CR\r\""},
+    };
+    for (const auto& [valor, celula] : casos) {
+        EXPECT_EQ(CelulaCsv(valor), celula) << valor;
+    }
 }
 
 TEST(Comparacao, ArquivosQueNaoSaoSpedPelaPosicao) {

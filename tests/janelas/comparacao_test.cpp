@@ -68,7 +68,7 @@ void TesteComparacao::vistaPreencheESelecaoMostraALinha() {
 
     QAction* comparar = w.findChild<QAction*>(QStringLiteral("menuComparar"));
     QVERIFY(comparar != nullptr);
-    QCOMPARE(comparar->text(), QStringLiteral("Comparar com…"));
+    QCOMPARE(comparar->text(), QStringLiteral("Co&mparar com…"));
     QVERIFY(w.MenuItem1->actions().contains(comparar));
     usuario.arquivos.enqueue(depois);
     comparar->trigger();

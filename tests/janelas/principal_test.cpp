@@ -179,8 +179,8 @@ void TestePrincipal::menuCompleto() {
         QStringList({"MenuItem9=Novo", "MenuItem8=-", "MenuItem2=Abrir arquivo de dados ...",
                      "MenuItem3=Abrir arquivo de ajustes ...",
                      "MenuItem5=Salvar arquivo de ajustes ...", "menuVerificar=Verificar arquivo",
-                     "menuCorrigir=Corrigir totais do SPED ...", "MenuItem6=-",
-                     "MenuItem15=Atualizar arquivos de layout ...", "MenuItem16=-",
+                     "menuCorrigir=Corrigir totais do SPED ...", "menuComparar=Comparar com…",
+                     "MenuItem6=-", "MenuItem15=Atualizar arquivos de layout ...", "MenuItem16=-",
                      "MenuItem7=Sair"}));
     QCOMPARE(w.MenuItem10->title().remove('&'), QStringLiteral("Ajuda"));
     QCOMPARE(itens(w.MenuItem10),
