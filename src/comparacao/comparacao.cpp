@@ -380,8 +380,9 @@ void ResultadoComparacao::Dados::Avisa(const std::array<IdentificacaoSped, 2>& i
                          std::string(NomeDoTipoSped(b.Tipo())) + ")" +
                          (nomes ? ": os campos foram comparados pelo nome." : "."));
     } else if (nomes && a.Versao() != b.Versao()) {
-        avisos.push_back("Os arquivos têm leiautes diferentes (" + NomeDaVersaoSped(a.Versao()) +
-                         " e " + NomeDaVersaoSped(b.Versao()) +
+        avisos.push_back("Os arquivos têm leiautes diferentes (" +
+                         NomeDaVersaoSped(a.Tipo(), a.Versao()) + " e " +
+                         NomeDaVersaoSped(b.Tipo(), b.Versao()) +
                          "): os campos foram comparados pelo nome.");
     }
     const std::string_view quebraA = QuebraDeLinha(lados[kAntes].dados);

@@ -4,15 +4,15 @@
 namespace tabulon {
 
 LeiauteComparacao::LeiauteComparacao(const IdentificacaoSped& id) : id_(id) {
-    temLeiaute_ = id_.tipo == TipoSped::Fiscal && id_.versao > 0;
+    temLeiaute_ = TemLeiautesSped(id_.tipo) && id_.versao > 0;
 }
 
 const RegistroSped* LeiauteComparacao::Registro(std::string_view codigo) const {
     if (!temLeiaute_) {
         return nullptr;
     }
-    const RegistroSped* registro = RegistroSpedNaVersao(codigo, id_.versao);
-    return registro != nullptr ? registro : RegistroSpedMaisProximo(codigo, id_.versao);
+    const RegistroSped* registro = RegistroSpedNaVersao(id_.tipo, codigo, id_.versao);
+    return registro != nullptr ? registro : RegistroSpedMaisProximo(id_.tipo, codigo, id_.versao);
 }
 
 std::vector<std::string_view> LeiauteComparacao::Campos(std::string_view codigo) const {
@@ -29,10 +29,10 @@ std::vector<std::string_view> LeiauteComparacao::Campos(std::string_view codigo)
 
 bool LeiauteComparacao::Hierarquia(std::string_view codigo, int& nivel,
                                    std::string_view& pai) const {
-    if (id_.tipo != TipoSped::Fiscal) {
+    if (!TemLeiautesSped(id_.tipo)) {
         return false;
     }
-    const HierarquiaSped* h = HierarquiaDoRegistro(codigo);
+    const HierarquiaSped* h = HierarquiaDoRegistro(id_.tipo, codigo);
     if (h == nullptr) {
         return false;
     }
@@ -49,7 +49,7 @@ std::string LeiauteComparacao::Descricao() const {
     if (!temLeiaute_) {
         return std::string(tipo);
     }
-    return std::string(tipo) + ", leiaute " + NomeDaVersaoSped(id_.versao);
+    return std::string(tipo) + ", leiaute " + NomeDaVersaoSped(id_.tipo, id_.versao);
 }
 
 } // namespace tabulon

@@ -520,20 +520,22 @@ TEST(Decimais, LeituraSomaETexto) {
 // least one. A misspelt name would silently match records by their position.
 TEST(TabelaDeChaves, CamposExistemNoLeiaute) {
     for (const ChaveDoRegistro& chave : TabelaDeChaves()) {
-        if (chave.tipo != TipoSped::Fiscal) {
-            continue; // the program does not carry these layouts yet
-        }
+        ASSERT_TRUE(TemLeiautesSped(chave.tipo)) << chave.registro;
         const auto alternativas = AlternativasDaChave(chave);
         std::vector<bool> vista(alternativas.size(), false);
         bool algumaVersao = false;
-        for (int v = PrimeiraVersaoSped(); v <= UltimaVersaoSped(); ++v) {
-            if (!RegistroSpedExiste(chave.registro, v) ||
+        for (int v = PrimeiraVersaoSped(chave.tipo); v <= UltimaVersaoSped(chave.tipo); ++v) {
+            if (!RegistroSpedExiste(chave.tipo, chave.registro, v) ||
                 (chave.versaoInicial != 0 && v < chave.versaoInicial) ||
                 (chave.versaoFinal != 0 && v > chave.versaoFinal)) {
                 continue;
             }
             algumaVersao = true;
-            const LeiauteComparacao leiaute(IdentificacaoSped{TipoSped::Fiscal, v, v, false});
+            IdentificacaoSped id;
+            id.tipo = chave.tipo;
+            id.codVer = v;
+            id.versao = v;
+            const LeiauteComparacao leiaute(id);
             const auto nomes = leiaute.Campos(chave.registro);
             for (std::size_t a = 0; a < alternativas.size(); ++a) {
                 const bool todos = std::all_of(
