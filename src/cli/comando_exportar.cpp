@@ -86,7 +86,7 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     }
 
     std::vector<AbaParaExportar> exportar;
-    for (int i = 0; i < NUM_ABAS && abas->Aba(i).visivel; ++i) {
+    for (int i = 0; i < abas->Quantidade() && abas->Aba(i).visivel; ++i) {
         const std::string& legenda = abas->Aba(i).legenda;
         if (registros.empty() || std::find(registros.begin(), registros.end(),
                                            CodigoParaExportacao(legenda)) != registros.end()) {

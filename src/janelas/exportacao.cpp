@@ -137,7 +137,7 @@ void TformExportacao::FormShow() {
                         Corta(principal_.LegendaAba(principal_.AbaAtiva()), 20) + ")");
     radioAtual->setChecked(true);
     CheckListBox1->clear();
-    for (int i = 0; i < NUM_ABAS && principal_.AbaVisivel(i); ++i) {
+    for (int i = 0; i < principal_.Abas().Quantidade() && principal_.AbaVisivel(i); ++i) {
         auto* item = new QListWidgetItem(Corta(principal_.LegendaAba(i), 30), CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The record tabs: 90 tabs, each with its record grid, caption and visibility, and the list of
-// the record codes of the current load (one tab per code, in order of first appearance).
+// The record tabs: as many as the loads have needed (at least one), each with its record grid,
+// caption and visibility, and the list of the record codes of the current load (one tab per
+// code, in order of first appearance).
 #pragma once
 
 #include "layouts/leiautes_sped.h"
 #include "registros/estado.h"
 #include "registros/grade.h"
 
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 
 namespace tabulon {
@@ -30,14 +30,23 @@ struct AbaRegistro {
 
 class AbasRegistro {
 public:
+    // One tab, the first, whose grid is not prepared yet.
     AbasRegistro();
 
-    StringGrid& Grade(int aba) { return *grades_.at(static_cast<std::size_t>(aba)); }
-    const StringGrid& Grade(int aba) const { return *grades_.at(static_cast<std::size_t>(aba)); }
+    // The tabs that exist: 0 .. Quantidade() - 1. A tab, once made, stays for the whole run
+    // (hidden when a load does not use it) and keeps its place, so references to its grid and
+    // data stay valid.
+    int Quantidade() const noexcept { return static_cast<int>(abas_.size()); }
+    // Makes one more tab, hidden, its grid as PreparaGrades left the others; returns its index.
+    int Acrescenta();
+
+    StringGrid& Grade(int aba) { return grades_.at(static_cast<std::size_t>(aba)); }
+    const StringGrid& Grade(int aba) const { return grades_.at(static_cast<std::size_t>(aba)); }
     AbaRegistro& Aba(int aba) { return abas_.at(static_cast<std::size_t>(aba)); }
     const AbaRegistro& Aba(int aba) const { return abas_.at(static_cast<std::size_t>(aba)); }
 
-    // Every grid as the program starts: 500 columns, header cells numbered 1 to 499.
+    // Every grid as the program starts, and every grid made later: 500 columns, header cells
+    // numbered 1 to 499.
     void PreparaGrades();
 
     // The record codes of the current load: item i is the code of tab i.
@@ -51,8 +60,12 @@ public:
     bool colunasNumeradas = false;
 
 private:
-    std::array<std::unique_ptr<StringGrid>, NUM_ABAS> grades_;
-    std::array<AbaRegistro, NUM_ABAS> abas_;
+    static void Prepara(StringGrid& grade);
+
+    // Deques: growing them moves no tab.
+    std::deque<StringGrid> grades_;
+    std::deque<AbaRegistro> abas_;
+    bool preparadas_ = false;
 };
 
 } // namespace tabulon

@@ -7,9 +7,11 @@
 #include "registros/apresentacao.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulon {
@@ -19,6 +21,15 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 constexpr auto kIntervaloPulso = std::chrono::milliseconds(30);
 constexpr int kMaxColunasCampos = NUM_COLUNAS - 1; // columns 1..499
+
+// Record codes as keys of a hash map, looked up by view without a copy.
+struct HashTexto {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view texto) const noexcept {
+        return std::hash<std::string_view>{}(texto);
+    }
+};
+using AbaPorCodigo = std::unordered_map<std::string, int, HashTexto, std::equal_to<>>;
 
 // Number of items Explode would give for a non-empty line.
 std::size_t ContaCampos(std::string_view linha, char delimitador) {
@@ -124,6 +135,9 @@ private:
     ResultadoCarga Filtrada();
     ResultadoCarga ArquivoInteiro();
     void AtualizaLegendas();
+    // The tab of the next record code of the load (the tab of that place, or a new one), shown
+    // with `codigo` as its caption.
+    int AbaParaNovoCodigo(std::string_view codigo);
     // Writes the header row of tab `aba` for record `codigo` (the header is the same for every
     // line of one code, so it is written when the code changes).
     void Titula(int aba, std::string_view codigo);
@@ -156,8 +170,10 @@ private:
     Relogio::time_point inicio_;
     Relogio::time_point ultimoPulsoLeitura_ = Relogio::now();
     bool pulsouNaLeitura_ = false;
-    // Per tab: the code as the latest line wrote it (for the caption).
-    std::array<std::string_view, NUM_ABAS> codigoLegenda_{};
+    // Per tab: the code as the latest line wrote it (for the caption), and the code whose
+    // header the grid shows.
+    std::vector<std::string_view> codigoLegenda_;
+    std::vector<std::optional<std::string>> codigoCabecalho_;
     // A SPED file of a type with built-in layouts, with the SPED Fiscal layout chosen: the type
     // and version whose fields title the tabs (0: none). Another kind of SPED file then gets no
     // layout names.
@@ -261,8 +277,22 @@ void Carregador::Titula(int aba, std::string_view codigo) {
     }
 }
 
+int Carregador::AbaParaNovoCodigo(std::string_view codigo) {
+    const int aba = static_cast<int>(abas_.ListBox1.size());
+    if (aba == abas_.Quantidade()) {
+        abas_.Acrescenta();
+        abas_.Grade(aba).DefineFonte(arquivo_, config_.delimitador, config_.inicioCampos);
+    }
+    abas_.ListBox1.emplace_back(codigo);
+    codigoLegenda_.resize(abas_.ListBox1.size());
+    codigoCabecalho_.resize(abas_.ListBox1.size());
+    abas_.Aba(aba).visivel = true;
+    abas_.Aba(aba).legenda = std::string(codigo);
+    return aba;
+}
+
 void Carregador::AtualizaLegendas() {
-    for (std::size_t i = 0; i < estado_.REGS_BLOCOS.size() && i < NUM_ABAS; ++i) {
+    for (std::size_t i = 0; i < codigoLegenda_.size(); ++i) {
         if (estado_.REGS_BLOCOS[i] > 0) {
             abas_.Aba(static_cast<int>(i)).legenda = std::string(codigoLegenda_[i]) + " [" +
                                                      std::to_string(estado_.REGS_BLOCOS[i]) + "]";
@@ -385,7 +415,7 @@ ResultadoCarga Carregador::Executa() {
         estado_.EM_EXECUCAO = false;
         return vazio;
     }
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < abas_.Quantidade(); ++i) {
         abas_.Grade(i).DefineFonte(arquivo_, config_.delimitador, config_.inicioCampos);
     }
 
@@ -411,10 +441,20 @@ ResultadoCarga Carregador::PorRegistro() {
     Laco laco(estado_, observador_, config_, total_, inicio_);
     const int indiceCodigo = config_.colunaRegistros - 1 + config_.inicioCampos;
 
-    std::array<std::optional<std::string>, NUM_ABAS> codigoCabecalho{};
+    // Tabs by code as written, and by code with ASCII case ignored: a code met in another
+    // case than its tab's goes to that tab. The few codes met last are looked at first: a file
+    // goes back and forth among a few (C100, C170, C190) line after line.
+    AbaPorCodigo porCodigo;
+    AbaPorCodigo porCodigoSemCaixa;
+    std::array<std::pair<std::string_view, int>, 4> recentes;
+    recentes.fill({std::string_view(), -1});
+    std::size_t proximoRecente = 0;
     std::string_view ultimoCodigo;
     int ultimaAba = -1;
-    std::vector<std::pair<std::string, int>> codigosVistos;
+    // The tab of the line before: its grid, data and line count.
+    StringGrid* grade = nullptr;
+    AbaRegistro* dados = nullptr;
+    std::int32_t* linhasDaAba = nullptr;
     std::size_t n = 1;
     bool leuAlguma = false;
 
@@ -440,51 +480,56 @@ ResultadoCarga Carregador::PorRegistro() {
             break;
         }
 
-        int aba = ultimaAba;
-        if (aba < 0 || !Iguais(codigo, ultimoCodigo)) {
-            // Codes already met exactly as written, then the tabs' codes with ASCII case ignored.
-            aba = -1;
-            for (const auto& [visto, indice] : codigosVistos) {
-                if (Iguais(visto, codigo)) {
+        if (ultimaAba < 0 || !Iguais(codigo, ultimoCodigo)) {
+            int aba = -1;
+            for (const auto& [recente, indice] : recentes) {
+                if (indice >= 0 && Iguais(recente, codigo)) {
                     aba = indice;
                     break;
                 }
             }
-            for (std::size_t i = 0; aba < 0 && i < abas_.ListBox1.size(); ++i) {
-                if (IguaisSemCaixaAscii(abas_.ListBox1[i], codigo)) {
-                    aba = static_cast<int>(i);
-                    codigosVistos.emplace_back(std::string(codigo), aba);
-                }
-            }
             if (aba < 0) {
-                if (abas_.ListBox1.size() >= static_cast<std::size_t>(NUM_ABAS)) {
-                    resultado.fim = FimCarga::Limite;
-                    resultado.mensagem = MensagemLimite(
-                        n, "o registro \"" + std::string(codigo) +
-                               "\" seria o 91º registro diferente, e cada registro ocupa uma "
-                               "das 90 abas.");
-                    break;
+                if (const auto visto = porCodigo.find(codigo); visto != porCodigo.end()) {
+                    aba = visto->second;
+                } else {
+                    std::string semCaixa = MaiusculasAscii(codigo);
+                    if (const auto tab = porCodigoSemCaixa.find(semCaixa);
+                        tab != porCodigoSemCaixa.end()) {
+                        aba = tab->second;
+                    } else if (abas_.ListBox1.size() >=
+                               static_cast<std::size_t>(kMaxRegistrosDiferentes)) {
+                        resultado.fim = FimCarga::Limite;
+                        resultado.mensagem = MensagemLimite(
+                            n, "o registro \"" + std::string(codigo) + "\" seria o " +
+                                   std::to_string(kMaxRegistrosDiferentes + 1) +
+                                   "º registro diferente. Nenhum leiaute tem tantos registros: a "
+                                   "coluna escolhida não parece conter os códigos de registro.");
+                        break;
+                    } else {
+                        aba = AbaParaNovoCodigo(codigo);
+                        porCodigoSemCaixa.emplace(std::move(semCaixa), aba);
+                    }
+                    porCodigo.emplace(std::string(codigo), aba);
                 }
-                abas_.ListBox1.emplace_back(codigo);
-                aba = static_cast<int>(abas_.ListBox1.size()) - 1;
-                codigosVistos.emplace_back(std::string(codigo), aba);
-                abas_.Aba(aba).visivel = true;
-                abas_.Aba(aba).legenda = std::string(codigo);
+                recentes[proximoRecente++ % recentes.size()] = {codigo, aba};
             }
+            // What depends on the code as written changes only with it.
+            const auto a = static_cast<std::size_t>(aba);
+            if (!codigoCabecalho_[a] || !Iguais(*codigoCabecalho_[a], codigo)) {
+                Titula(aba, codigo);
+                codigoCabecalho_[a] = std::string(codigo);
+            }
+            codigoLegenda_[a] = codigo;
             ultimoCodigo = codigo;
             ultimaAba = aba;
+            grade = &abas_.Grade(aba);
+            dados = &abas_.Aba(aba);
+            linhasDaAba = &estado_.REGS_BLOCOS[a]; // a deque entry: growing moves none
         }
-        const auto a = static_cast<std::size_t>(aba);
-        StringGrid& grade = abas_.Grade(aba);
-        if (!codigoCabecalho[a] || !Iguais(*codigoCabecalho[a], codigo)) {
-            Titula(aba, codigo);
-            codigoCabecalho[a] = std::string(codigo);
-        }
-        grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
-                                     static_cast<std::uint32_t>(n));
-        NotaColunas(abas_.Aba(aba), linha);
-        ++estado_.REGS_BLOCOS[a];
-        codigoLegenda_[a] = codigo;
+        grade->AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
+                                      static_cast<std::uint32_t>(n));
+        NotaColunas(*dados, linha);
+        ++*linhasDaAba;
         leuAlguma = true;
         ++n;
     }
@@ -574,7 +619,7 @@ ResultadoCarga Carregador::Filtrada() {
 
 ResultadoCarga Carregador::ArquivoInteiro() {
     ResultadoCarga resultado;
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < abas_.Quantidade(); ++i) {
         if (i > 0) {
             abas_.Aba(i).visivel = false;
         }
@@ -621,8 +666,8 @@ ResultadoCarga Carregador::ArquivoInteiro() {
 } // namespace
 
 void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
-    for (int i = 0; i < NUM_ABAS; ++i) {
-        estado.REGS_BLOCOS[static_cast<std::size_t>(i)] = 0;
+    estado.REGS_BLOCOS.fill(0);
+    for (int i = 0; i < abas.Quantidade(); ++i) {
         AbaRegistro& aba = abas.Aba(i);
         if (i > 0) {
             aba.visivel = false;

@@ -17,6 +17,11 @@
 
 namespace tabulon {
 
+// Different record codes one load takes, one tab each: over three times the records of the
+// largest SPED layout. Past it the column chosen holds no record codes (an id on every line, say),
+// and the load stops rather than make a tab for every line.
+inline constexpr int kMaxRegistrosDiferentes = 1000;
+
 // The settings of one load, fixed when it starts.
 struct ConfiguracaoCarga {
     std::string arquivo; // the data file, as the open dialog gave it

@@ -27,7 +27,7 @@ const QString kPasta = QStringLiteral(TABULON_DADOS_TESTE "/sped/");
 
 // The record tab of `codigo`, -1 when the load made none.
 int AbaDe(TformPrincipal& w, const QString& codigo) {
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < static_cast<int>(w.TabSheets.size()); ++i) {
         const int posicao = w.PageControl1->indexOf(w.TabSheets[static_cast<std::size_t>(i)]);
         if (posicao >= 0 && w.PageControl1->tabText(posicao).startsWith(codigo + " [")) {
             return i;
