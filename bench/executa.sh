@@ -29,3 +29,5 @@ echo
 "$BUILD/bench/bench_grade" "$ARQUIVO"
 echo
 "$BUILD/bench/bench_totais" bench/dados
+echo
+"$BUILD/bench/bench_comparacao" "$ARQUIVO"

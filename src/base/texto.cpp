@@ -204,4 +204,18 @@ std::string EscapaMarcacao(std::string_view texto) {
     return saida;
 }
 
+std::string CelulaCsv(std::string_view valor) {
+    if (valor.find_first_of(";\"\r\n") == std::string_view::npos) {
+        return std::string(valor);
+    }
+    std::string texto = "\"";
+    for (char c : valor) {
+        texto += c;
+        if (c == '"') {
+            texto += '"';
+        }
+    }
+    return texto + "\"";
+}
+
 } // namespace tabulon

@@ -71,4 +71,8 @@ bool LocalizaCampo(std::string_view linha, char delimitador, int indice,
 // adds no empty line.
 ListaTextos DivideLinhas(std::string_view texto);
 
+// A value as a ";"-separated table holds it: in double quotes (inner ones doubled) when it holds
+// ";", a double quote, CR or LF; as it is otherwise.
+std::string CelulaCsv(std::string_view valor);
+
 } // namespace tabulon

@@ -2,6 +2,7 @@
 // "tabulon-cli verificar": the check of SPED files. Problems are printed as they are found (the
 // memory stays flat whatever their number), one per line: text, CSV or JSON.
 #include "base/arquivos.h"
+#include "base/texto.h"
 #include "cli/barra_progresso.h"
 #include "cli/comando.h"
 #include "verificacao/verificacao.h"
@@ -20,21 +21,6 @@ struct OpcoesVerificar {
     bool estrito = false;
     std::vector<std::string> arquivos;
 };
-
-// A CSV value: quoted when it holds the separator, a quote or a line break.
-std::string Csv(std::string_view valor) {
-    if (valor.find_first_of(";\"\r\n") == std::string_view::npos) {
-        return std::string(valor);
-    }
-    std::string texto = "\"";
-    for (char c : valor) {
-        texto += c;
-        if (c == '"') {
-            texto += '"';
-        }
-    }
-    return texto + "\"";
-}
 
 // A JSON string.
 std::string Json(std::string_view valor) {
@@ -75,9 +61,10 @@ public:
         std::ostream& s = terminal_.saida;
         const std::string_view gravidade = NomeGravidade(p.gravidade);
         if (formato_ == "csv") {
-            s << Csv(arquivo_) << ';' << p.linha << ';' << gravidade << ';' << Csv(p.regra) << ';'
-              << Csv(p.registro) << ';' << Csv(DescreveCampo(p)) << ';' << NomeTipo(p.tipo) << ';'
-              << Csv(p.mensagem) << '\n';
+            s << CelulaCsv(arquivo_) << ';' << p.linha << ';' << gravidade << ';'
+              << CelulaCsv(p.regra) << ';' << CelulaCsv(p.registro) << ';'
+              << CelulaCsv(DescreveCampo(p)) << ';' << NomeTipo(p.tipo) << ';'
+              << CelulaCsv(p.mensagem) << '\n';
         } else if (formato_ == "json") {
             s << "{\"arquivo\":" << Json(arquivo_) << ",\"linha\":" << p.linha
               << ",\"gravidade\":" << Json(gravidade) << ",\"regra\":" << Json(p.regra)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "janelas/principal.h"
+#include "janelas/comparacao.h"
 #include "janelas/verificacao_janela.h"
 
 #include "janelas/grade_acoes.h"
@@ -122,6 +123,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosJanelas();
     acoesGrade_ = new AcoesGrade(*this);
     InstalaVerificacao(*this);
+    InstalaComparacao(*this);
     PreparaTela();
     PreparaTeclado();
     qApp->installEventFilter(this);

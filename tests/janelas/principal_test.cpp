@@ -179,9 +179,9 @@ void TestePrincipal::menuCompleto() {
                           "MenuItem3=Abrir arquivo de ajustes ...",
                           "MenuItem5=Salvar arquivo de ajustes ...",
                           "menuVerificar=Verificar arquivo", "menuApuracao=Apuração do ICMS ...",
-                          "menuCorrigir=Corrigir totais do SPED ...", "MenuItem6=-",
-                          "MenuItem15=Atualizar arquivos de layout ...", "MenuItem16=-",
-                          "MenuItem7=Sair"}));
+                          "menuCorrigir=Corrigir totais do SPED ...", "menuComparar=Comparar com…",
+                          "MenuItem6=-", "MenuItem15=Atualizar arquivos de layout ...",
+                          "MenuItem16=-", "MenuItem7=Sair"}));
     QCOMPARE(w.MenuItem10->title().remove('&'), QStringLiteral("Ajuda"));
     QCOMPARE(itens(w.MenuItem10),
              QStringList({"MenuItem11=Ajuda On-Line", "MenuItem14=Layout de Arquivos",
