@@ -74,11 +74,11 @@ Interacao::Resposta InteracaoQt::Mensagem(Tipo tipo, Botoes botoes, const QStrin
 QString InteracaoQt::AbreArquivo(QWidget* pai, const QString& filtro,
                                  const QString& extensaoPadrao) {
     Q_UNUSED(extensaoPadrao);
-    return QFileDialog::getOpenFileName(pai, QStringLiteral("Abrir"), QString(), filtro);
+    return QFileDialog::getOpenFileName(pai, QStringLiteral("Abrir"), PastaInicial(), filtro);
 }
 
 QStringList InteracaoQt::AbreArquivos(QWidget* pai, const QString& filtro) {
-    return QFileDialog::getOpenFileNames(pai, QStringLiteral("Abrir"), QString(), filtro);
+    return QFileDialog::getOpenFileNames(pai, QStringLiteral("Abrir"), PastaInicial(), filtro);
 }
 
 QString InteracaoQt::SalvaArquivo(QWidget* pai, const QString& filtro,

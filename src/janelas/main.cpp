@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The window program: the application, the main window, and the file named on the command
+// line ("tabulon ARQUIVO", as the desktop passes a file to open).
 #include "janelas/gui_aplicacao.h"
 #include "janelas/interacao.h"
 #include "janelas/interacao_qt.h"
@@ -6,12 +8,16 @@
 #include "registros/estado.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QMetaObject>
 #include <cstring>
 #include <iostream>
 
 int main(int argc, char** argv) {
     tabulon::AplicacaoTabulon aplicacao(argc, argv);
+    // The installed theme's icon when there is one, else the program's own.
+    aplicacao.setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("tabulon"), QIcon(QStringLiteral(":/tabulon.png"))));
     tabulon::InteracaoQt interacao;
     tabulon::DefineInteracao(&interacao);
 
@@ -19,6 +25,10 @@ int main(int argc, char** argv) {
     tabulon::TformPrincipal janela(estado);
     tabulon::formPrincipal = &janela;
     janela.showMaximized();
+    if (const QString arquivo = tabulon::ArquivoDosArgumentos(aplicacao.arguments());
+        !arquivo.isEmpty()) {
+        janela.AbreAoIniciar(arquivo);
+    }
 
     // "--layouts": once the start-up has run, writes the choices of "Layout:" one per line and
     // quits. Installation checks use it to see that an installed program finds its layouts.

@@ -115,6 +115,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     setStatusBar(StatusBar1);
 
     CriaMenu();
+    CriaMenuArquivos();
     LigaEventos();
     LigaEventosRegistros();
     LigaEventosAcoes();
@@ -411,6 +412,9 @@ void TformPrincipal::showEvent(QShowEvent* evento) {
             [this] {
                 ExecutaProtegido([this] { FormShow(); });
                 iniciou_ = true;
+                if (!arquivoInicial_.isEmpty()) {
+                    ExecutaProtegido([this] { AbreArquivoDados(arquivoInicial_); });
+                }
             },
             Qt::QueuedConnection);
     }
@@ -487,6 +491,7 @@ void TformPrincipal::FormShow() {
     // the discovery wait on the network off the GUI thread.
     PassoPreparaListaAcoes();
     PassoDescobreLayouts();
+    RestauraPreferencias();
     PassoVerificaVersao();
 }
 

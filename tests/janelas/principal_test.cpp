@@ -174,11 +174,11 @@ void TestePrincipal::menuCompleto() {
     QCOMPARE(
         itens(w.MenuItem1),
         QStringList({"MenuItem9=Novo", "MenuItem8=-", "MenuItem2=Abrir arquivo de dados ...",
-                     "MenuItem3=Abrir arquivo de ajustes ...",
+                     "menuRecentes=Arquivos recentes", "MenuItem3=Abrir arquivo de ajustes ...",
                      "MenuItem5=Salvar arquivo de ajustes ...", "menuVerificar=Verificar arquivo",
                      "menuCorrigir=Corrigir totais do SPED ...", "MenuItem6=-",
-                     "MenuItem15=Atualizar arquivos de layout ...", "MenuItem16=-",
-                     "MenuItem7=&Sair"}));
+                     "MenuItem15=Atualizar arquivos de layout ...",
+                     "acaoConfiguracoes=Configurações…", "MenuItem16=-", "MenuItem7=&Sair"}));
     QCOMPARE(w.MenuItem10->title(), QStringLiteral("Ajuda"));
     QCOMPARE(itens(w.MenuItem10),
              QStringList({"MenuItem11=Ajuda On-Line", "MenuItem14=Layout de Arquivos",
