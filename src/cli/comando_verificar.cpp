@@ -63,7 +63,7 @@ int Verificar(const OpcoesVerificar& opcoes, Terminal& terminal) {
             BarraDeProgresso barra(terminal.erros, NomeDe(arquivo), terminal.progresso);
             try {
                 ObservadorComBarra observador(barra);
-                r = VerificaArquivoSped(arquivo, observador, limites);
+                r = VerificaArquivoSped(terminal.Caminho(arquivo), observador, limites);
             } catch (const Erro& e) {
                 barra.Apaga();
                 terminal.erros << e.what() << "\n";
@@ -82,14 +82,15 @@ int Verificar(const OpcoesVerificar& opcoes, Terminal& terminal) {
                                << (campo.empty() ? "" : " ") << campo << ": " << p.mensagem << '\n';
             }
         }
-        terminal.erros << arquivo << ": " << ResumoVerificacao(r);
+        std::ostream& resumo = terminal.Acompanhamento();
+        resumo << arquivo << ": " << ResumoVerificacao(r);
         if (!r.leiaute.empty()) {
-            terminal.erros << " (leiaute " << r.leiaute << ")";
+            resumo << " (leiaute " << r.leiaute << ")";
         }
         for (const std::string& aviso : r.avisos) {
-            terminal.erros << "; " << aviso;
+            resumo << "; " << aviso;
         }
-        terminal.erros << "\n";
+        resumo << "\n";
         if (r.totalProblemas > 0) {
             codigo = kFalha;
         }
@@ -105,7 +106,9 @@ ExecucaoComando Monta(CLI::App& comando) {
                     "uma tabela separada por \";\" com cabeçalho")
         ->type_name("texto|csv")
         ->check(CLI::IsMember({"texto", "csv"}));
-    comando.add_option("ARQUIVO", opcoes->arquivos, "os arquivos SPED a verificar")
+    comando
+        .add_option("ARQUIVO", opcoes->arquivos,
+                    "os arquivos SPED a verificar (\"-\": a entrada padrão)")
         ->type_name("")
         ->required();
     return [opcoes](Terminal& terminal) { return Verificar(*opcoes, terminal); };
