@@ -374,7 +374,8 @@ void TformPrincipal::CriaMenu() {
 
     MenuItem10 = MainMenu1->addMenu(QStringLiteral("Ajuda"));
     MenuItem10->setObjectName(QStringLiteral("MenuItem10"));
-    MenuItem11 = acao(MenuItem10, "MenuItem11", "Ajuda On-Line");
+    MenuItem11 = acao(MenuItem10, "MenuItem11", "Manual do Tabulon");
+    MenuItem11->setShortcut(QKeySequence::HelpContents);
     MenuItem14 = acao(MenuItem10, "MenuItem14", "Layout de Arquivos");
     MenuItem12 = separador(MenuItem10, "MenuItem12");
     MenuItem13 = acao(MenuItem10, "MenuItem13", "Sobre");

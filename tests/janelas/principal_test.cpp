@@ -181,7 +181,7 @@ void TestePrincipal::menuCompleto() {
                      "acaoConfiguracoes=Configurações…", "MenuItem16=-", "MenuItem7=&Sair"}));
     QCOMPARE(w.MenuItem10->title(), QStringLiteral("Ajuda"));
     QCOMPARE(itens(w.MenuItem10),
-             QStringList({"MenuItem11=Ajuda On-Line", "MenuItem14=Layout de Arquivos",
+             QStringList({"MenuItem11=Manual do Tabulon", "MenuItem14=Layout de Arquivos",
                           "MenuItem12=-", "MenuItem13=Sobre"}));
 }
 
