@@ -6,6 +6,7 @@
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
+#include "janelas/rotulo_elidido.h"
 #include "janelas/tarefa_rede.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
@@ -108,9 +109,8 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    painelStatus_ = new QLabel(StatusBar1);
+    painelStatus_ = new RotuloElidido(StatusBar1, Qt::ElideMiddle);
     painelStatus_->setObjectName(QStringLiteral("StatusBar1Painel"));
-    painelStatus_->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(painelStatus_, 1);
     setStatusBar(StatusBar1);
 
@@ -122,6 +122,8 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosJanelas();
     acoesGrade_ = new AcoesGrade(*this);
     InstalaVerificacao(*this);
+    PreparaTela();
+    PreparaTeclado();
     qApp->installEventFilter(this);
 }
 
@@ -375,7 +377,6 @@ void TformPrincipal::CriaMenu() {
     MenuItem10 = MainMenu1->addMenu(QStringLiteral("Ajuda"));
     MenuItem10->setObjectName(QStringLiteral("MenuItem10"));
     MenuItem11 = acao(MenuItem10, "MenuItem11", "Manual do Tabulon");
-    MenuItem11->setShortcut(QKeySequence::HelpContents);
     MenuItem14 = acao(MenuItem10, "MenuItem14", "Layout de Arquivos");
     MenuItem12 = separador(MenuItem10, "MenuItem12");
     MenuItem13 = acao(MenuItem10, "MenuItem13", "Sobre");

@@ -41,13 +41,13 @@ QString SemAtalho(QString texto) {
 } // namespace
 
 void TformPrincipal::CriaMenuArquivos() {
-    menuRecentes = new QMenu(QStringLiteral("Arquivos recentes"), MenuItem1);
+    menuRecentes = new QMenu(QStringLiteral("Arquivos &recentes"), MenuItem1);
     menuRecentes->setObjectName(QStringLiteral("menuRecentes"));
     menuRecentes->menuAction()->setObjectName(QStringLiteral("menuRecentes"));
     MenuItem1->insertMenu(MenuItem3, menuRecentes);
     AtualizaMenuRecentes();
 
-    acaoConfiguracoes = new QAction(QStringLiteral("Configurações…"), MenuItem1);
+    acaoConfiguracoes = new QAction(QStringLiteral("C&onfigurações…"), MenuItem1);
     acaoConfiguracoes->setObjectName(QStringLiteral("acaoConfiguracoes"));
     MenuItem1->insertAction(MenuItem16, acaoConfiguracoes);
     connect(acaoConfiguracoes, &QAction::triggered, this,

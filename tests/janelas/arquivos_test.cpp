@@ -20,7 +20,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -87,6 +89,7 @@ private slots:
     void layoutEPastaLembrados();
     void configuracoesGuardamOEndereco();
     void manualAbreSemRede();
+    void manualNomeiaOsAtalhos();
 };
 
 void TesteArquivos::arquivoDosArgumentos() {
@@ -276,7 +279,7 @@ void TesteArquivos::configuracoesGuardamOEndereco() {
     TformPrincipal& w = *t.janela;
     const std::string pasta = PastaDadosDoUsuario("Tabulon");
     QVERIFY(w.MenuItem1->actions().contains(w.acaoConfiguracoes));
-    QCOMPARE(w.acaoConfiguracoes->text(), QStringLiteral("Configurações…"));
+    QCOMPARE(w.acaoConfiguracoes->text().remove('&'), QStringLiteral("Configurações…"));
 
     // The test run sets TABULON_SERVIDOR: the dialog says it wins over the saved address.
     const QByteArray ambiente = qgetenv("TABULON_SERVIDOR");
@@ -325,7 +328,7 @@ void TesteArquivos::manualAbreSemRede() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    QCOMPARE(w.MenuItem11->text(), QStringLiteral("Manual do Tabulon"));
+    QCOMPARE(w.MenuItem11->text().remove('&'), QStringLiteral("Manual do Tabulon"));
     QCOMPARE(w.MenuItem11->shortcut(), QKeySequence(QKeySequence::HelpContents));
     // Not installed beside the layouts: said so, with the folder looked in.
     w.MenuItem11->trigger();
@@ -344,6 +347,52 @@ void TesteArquivos::manualAbreSemRede() {
     QCOMPARE(usuario.enderecosAbertos,
              QStringList({QUrl::fromLocalFile(t.diretorio + "/manual/index.html").toString()}));
     QCOMPARE(usuario.mensagens.size(), 0);
+}
+
+// Every shortcut the window has, its menus' and its own, is on the manual's page of shortcuts,
+// written as the page writes keys ("Ctrl+Shift+F", "Ctrl+Page Down").
+void TesteArquivos::manualNomeiaOsAtalhos() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformPrincipal& w = *t.janela;
+    QFile arquivo(QStringLiteral(TABULON_DADOS_TESTE "/../../doc/manual/atalhos.html"));
+    QVERIFY(arquivo.open(QIODevice::ReadOnly));
+    QString pagina = QString::fromUtf8(arquivo.readAll());
+    pagina.remove(QStringLiteral("<kbd>")).remove(QStringLiteral("</kbd>"));
+    pagina.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+
+    const auto comoNaPagina = [](const QKeySequence& tecla) {
+        QString texto = tecla.toString(QKeySequence::PortableText);
+        const struct {
+            const char* qt;
+            const char* pagina;
+        } nomes[] = {{"PgDown", "Page Down"},
+                     {"PgUp", "Page Up"},
+                     {"Backtab", "Tab"},
+                     {"Del", "Delete"},
+                     {"Return", "Enter"}};
+        for (const auto& n : nomes) {
+            texto.replace(QRegularExpression(QStringLiteral("\\b") + n.qt + QStringLiteral("\\b")),
+                          QString::fromUtf8(n.pagina));
+        }
+        return texto;
+    };
+    QList<QKeySequence> teclas;
+    for (QAction* a : w.findChildren<QAction*>()) {
+        teclas << a->shortcuts();
+    }
+    for (QShortcut* s : w.findChildren<QShortcut*>()) {
+        teclas << s->key();
+    }
+    QVERIFY(teclas.size() > 10);
+    for (const QKeySequence& tecla : teclas) {
+        const QString texto = comoNaPagina(tecla);
+        const QRegularExpression naPagina(QStringLiteral("(?<![\\w+])") +
+                                          QRegularExpression::escape(texto) +
+                                          QStringLiteral("(?![\\w+])"));
+        QVERIFY2(pagina.contains(naPagina),
+                 qPrintable("O atalho " + texto + " não está no manual"));
+    }
 }
 
 QTEST_MAIN(TesteArquivos)
