@@ -24,3 +24,5 @@ echo
 "$BUILD/bench/bench_xlsx" "$ARQUIVO" bench
 echo
 "$BUILD/bench/bench_grade" "$ARQUIVO"
+echo
+"$BUILD/bench/bench_totais" bench/dados

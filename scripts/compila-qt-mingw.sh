@@ -16,10 +16,20 @@ set -eu
 VERSAO_QT=6.4.2
 cache=${TABULON_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tabulon}
 prefixo=${1:-$cache/qt6-mingw-$VERSAO_QT}
-if [ -f "$prefixo/.tabulon-pronto" ]; then
-    echo "Qt para Windows já compilado em $prefixo"
-    exit 0
-fi
+case "$prefixo" in /*) ;; *) prefixo=$(pwd)/$prefixo ;; esac
+termina_se_pronto() {
+    if [ -f "$prefixo/.tabulon-pronto" ]; then
+        echo "Qt para Windows já compilado em $prefixo"
+        exit 0
+    fi
+}
+termina_se_pronto
+# One build at a time on this machine (they share the work folder): a second caller waits for the
+# first, then finds its prefix done or builds it.
+mkdir -p "$cache"
+exec 9>"$cache/qt6-mingw.lock"
+flock 9
+termina_se_pronto
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 "$raiz/scripts/instala-dependencias.sh" g++-mingw-w64-x86-64-posix dpkg-dev

@@ -10,8 +10,26 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QMetaObject>
+#include <QTabWidget>
 #include <cstring>
+#include <functional>
 #include <iostream>
+
+namespace {
+
+// "--abas": the captions of the open file's record tabs, one per line (the checks of the Windows
+// build read them). Nothing when the file could not be opened (the user was told why).
+void EscreveAbas(const tabulon::TformPrincipal& janela) {
+    if (janela.ArquivoDados().isEmpty()) {
+        return;
+    }
+    for (int i = 0; i < janela.PageControl1->count(); ++i) {
+        std::cout << janela.PageControl1->tabText(i).toStdString() << "\n";
+    }
+    std::cout.flush();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     tabulon::AplicacaoTabulon aplicacao(argc, argv);
@@ -27,7 +45,11 @@ int main(int argc, char** argv) {
     janela.showMaximized();
     if (const QString arquivo = tabulon::ArquivoDosArgumentos(aplicacao.arguments());
         !arquivo.isEmpty()) {
-        janela.AbreAoIniciar(arquivo);
+        std::function<void()> depois;
+        if (aplicacao.arguments().contains(QStringLiteral("--abas"))) {
+            depois = [&janela] { EscreveAbas(janela); };
+        }
+        janela.AbreAoIniciar(arquivo, std::move(depois));
     }
 
     // "--layouts": once the start-up has run, writes the choices of "Layout:" one per line and

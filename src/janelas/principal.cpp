@@ -414,9 +414,7 @@ void TformPrincipal::showEvent(QShowEvent* evento) {
             [this] {
                 ExecutaProtegido([this] { FormShow(); });
                 iniciou_ = true;
-                if (!arquivoInicial_.isEmpty()) {
-                    ExecutaProtegido([this] { AbreArquivoDados(arquivoInicial_); });
-                }
+                AbreArquivoInicial();
             },
             Qt::QueuedConnection);
     }

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -171,8 +172,9 @@ public:
     // Opens `nome` as the data file (the open dialog's answer, or a file dropped on the window).
     void AbreArquivoDados(const QString& nome);
     // Opens `arquivo` as the data file once the start-up has run (the file named on the command
-    // line); at once when it has run already.
-    void AbreAoIniciar(const QString& arquivo);
+    // line); at once when it has run already. `depois` runs when the opening (and its load) is
+    // over, whether or not the file could be opened.
+    void AbreAoIniciar(const QString& arquivo, std::function<void()> depois = {});
     void buttonAtualizaClick();
     void comboLayoutChange();
     void comboColunaChange();
@@ -292,7 +294,10 @@ private:
     void LembraLayout();
     // At start-up: the layout of the last run, and the folder of the open dialogs.
     void RestauraPreferencias();
+    // Opens the file given to AbreAoIniciar, then runs its `depois`.
+    void AbreArquivoInicial();
     QString arquivoInicial_;
+    std::function<void()> depoisArquivoInicial_;
 };
 
 // The one main window of the program.

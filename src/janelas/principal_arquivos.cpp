@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
+#include <utility>
 
 namespace tabulon {
 
@@ -104,14 +105,24 @@ QString ArquivoDosArgumentos(const QStringList& argumentos) {
     return {};
 }
 
-void TformPrincipal::AbreAoIniciar(const QString& arquivo) {
+void TformPrincipal::AbreAoIniciar(const QString& arquivo, std::function<void()> depois) {
+    arquivoInicial_ = arquivo;
+    depoisArquivoInicial_ = std::move(depois);
     if (iniciou_) {
         QMetaObject::invokeMethod(
-            this, [this, arquivo] { ExecutaProtegido([&] { AbreArquivoDados(arquivo); }); },
-            Qt::QueuedConnection);
-        return;
+            this, [this] { AbreArquivoInicial(); }, Qt::QueuedConnection);
     }
-    arquivoInicial_ = arquivo;
+}
+
+void TformPrincipal::AbreArquivoInicial() {
+    const QString arquivo = std::exchange(arquivoInicial_, QString());
+    const std::function<void()> depois = std::exchange(depoisArquivoInicial_, {});
+    if (!arquivo.isEmpty()) {
+        ExecutaProtegido([&] { AbreArquivoDados(arquivo); });
+    }
+    if (depois) {
+        depois();
+    }
 }
 
 void TformPrincipal::ReconheceArquivoSped(const QString& nome) {

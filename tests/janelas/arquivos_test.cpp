@@ -122,9 +122,18 @@ void TesteArquivos::arquivoDaLinhaDeComandoAbreNoInicio() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dados.path());
     TformPrincipal w(estado, PastaComLayoutsDistribuidos(pasta.path()));
     formPrincipal = &w;
-    w.AbreAoIniciar(arquivo);
+    // What runs after the opening ("tabulon --abas ARQUIVO" writes the tabs then) sees the
+    // file loaded, not the window on its way.
+    QStringList abasDepois;
+    int vezes = 0;
+    w.AbreAoIniciar(arquivo, [&] {
+        abasDepois = Abas(w);
+        ++vezes;
+    });
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(w.Iniciada(), 20000);
+    QTRY_COMPARE(vezes, 1);
+    QCOMPARE(abasDepois, QStringList({"0000 [1]", "C100 [2]", "9999 [1]"}));
 
     // No settings were given: the SPED Fiscal file gets its layout and reading settings.
     QCOMPARE(w.comboLayout->currentText(), QStringLiteral("Sped Fiscal"));
@@ -135,6 +144,11 @@ void TesteArquivos::arquivoDaLinhaDeComandoAbreNoInicio() {
     QCOMPARE(w.windowTitle(), QStringLiteral("janeiro.txt — Tabulon"));
     QCOMPARE(w.ArquivoDados(), arquivo);
     QCOMPARE(usuario.Textos(), QStringList());
+
+    // Once started, at once; a file that cannot be opened still ends the wait.
+    w.AbreAoIniciar(pasta.path() + "/nao_existe.txt", [&] { ++vezes; });
+    QTRY_COMPARE(vezes, 2);
+    QCOMPARE(usuario.Textos().size(), 1); // and the user was told why
     formPrincipal = nullptr;
 }
 
