@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     Etapa("carga pela janela medida");
     // Search a column of the biggest tab, from the first row to the last.
     int maior = 0;
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < janela.Abas().Quantidade(); ++i) {
         if (janela.Grade(i).RowCount() > janela.Grade(maior).RowCount()) {
             maior = i;
         }

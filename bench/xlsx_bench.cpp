@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     carga.Executa(arquivo);
     std::vector<tabulon::AbaParaExportar> abas;
     std::size_t linhas = 0;
-    for (int i = 0; i < tabulon::NUM_ABAS && carga.Abas().Aba(i).visivel; ++i) {
+    for (int i = 0; i < carga.Abas().Quantidade() && carga.Abas().Aba(i).visivel; ++i) {
         abas.push_back({&carga.Abas().Grade(i), carga.Abas().Aba(i).legenda});
         linhas += tabulon::ContaLinhasDeDados(carga.Abas().Grade(i));
     }

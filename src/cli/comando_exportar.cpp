@@ -107,8 +107,8 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     config.delimitador = leitura.delimitador;
     config.colunaRegistros = leitura.coluna;
     config.inicioCampos = leitura.ignora ? 1 : 0;
-    // --sped without --layout uses the SPED Fiscal layout: the built-in table of every layout
-    // version titles a SPED Fiscal file with its own version's fields.
+    // --sped without --layout uses the SPED Fiscal layout: the built-in tables of every layout
+    // version title a SPED file (EFD ICMS/IPI, EFD Contribuições, ECD) with its own fields.
     config.comLayout = !opcoes.layout.empty() || opcoes.leitura.sped;
     config.leiauteSpedFiscal =
         opcoes.layout.empty() ? opcoes.leitura.sped : ChaveSpedFiscal(opcoes.layout);
@@ -124,7 +124,7 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     }
 
     std::vector<AbaParaExportar> exportar;
-    for (int i = 0; i < NUM_ABAS && abas->Aba(i).visivel; ++i) {
+    for (int i = 0; i < abas->Quantidade() && abas->Aba(i).visivel; ++i) {
         const std::string& legenda = abas->Aba(i).legenda;
         if (registros.empty() || std::find(registros.begin(), registros.end(),
                                            CodigoParaExportacao(legenda)) != registros.end()) {
@@ -149,15 +149,10 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
     const std::time_t agora = std::time(nullptr);
     const std::tm quando = HoraLocal(agora);
-    // A SPED Fiscal file with the SPED Fiscal layout: the fields of its own layout version.
-    ColunasDasTabelas colunasDasTabelas(estado->tabelas);
-    ColunasSpedFiscal colunasDaVersao(abas->versaoSped);
+    // The columns as the load titled the tabs (a SPED file: its own type and layout version).
+    const ColunasDaCarga colunas(*abas, config.comLayout, estado->tabelas);
     OpcoesPlanilha planilha;
-    if (abas->versaoSped > 0) {
-        planilha.colunas = &colunasDaVersao;
-    } else if (config.comLayout) {
-        planilha.colunas = &colunasDasTabelas;
-    }
+    planilha.colunas = colunas.Descricao();
     BarraDeProgresso barra(terminal.erros, NomeDe(opcoes.arquivo), terminal.progresso);
     ProgressoExportacao progresso(barra);
     ResultadoExportacao resultado;

@@ -137,7 +137,7 @@ void TformExportacao::FormShow() {
                         Corta(principal_.LegendaAba(principal_.AbaAtiva()), 20) + ")");
     radioAtual->setChecked(true);
     CheckListBox1->clear();
-    for (int i = 0; i < NUM_ABAS && principal_.AbaVisivel(i); ++i) {
+    for (int i = 0; i < principal_.Abas().Quantidade() && principal_.AbaVisivel(i); ++i) {
         auto* item = new QListWidgetItem(Corta(principal_.LegendaAba(i), 30), CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -202,16 +202,11 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
         destino += '/';
     }
     const bool planilha = comboFormato->currentIndex() == 1;
-    // A SPED Fiscal file loaded with the SPED Fiscal layout: the fields of its own version.
-    const int versaoSped = principal_.Abas().versaoSped;
-    ColunasDasTabelas colunasDasTabelas(principal_.estado.tabelas);
-    ColunasSpedFiscal colunasDaVersao(versaoSped);
+    // The columns as the load titled the tabs (a SPED file: its own type and layout version).
+    const ColunasDaCarga colunas(principal_.Abas(), principal_.comboLayout->currentIndex() > 0,
+                                 principal_.estado.tabelas);
     OpcoesPlanilha opcoes;
-    if (versaoSped > 0) {
-        opcoes.colunas = &colunasDaVersao;
-    } else if (principal_.comboLayout->currentIndex() > 0) {
-        opcoes.colunas = &colunasDasTabelas;
-    }
+    opcoes.colunas = colunas.Descricao();
 
     ObservadorDialogo observador(*this);
     EmAndamento(true);

@@ -21,6 +21,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -46,10 +47,10 @@ constexpr int kLinhasParaLargura = 40; // rows measured to fit a column
 constexpr int kLarguraMaxima = 320;    // pixels
 constexpr int kLarguraMinima = 36;
 
-// Hierarchy of the SPED Fiscal records, for the parent links.
-ConsultaHierarquia ConsultaSped() {
-    return [](std::string_view codigo, int& nivel, std::string_view& pai) {
-        const HierarquiaSped* h = HierarquiaDoRegistro(codigo);
+// Hierarchy of the records of a SPED file's type, for the parent links.
+ConsultaHierarquia ConsultaSped(TipoSped tipo) {
+    return [tipo](std::string_view codigo, int& nivel, std::string_view& pai) {
+        const HierarquiaSped* h = HierarquiaDoRegistro(tipo, codigo);
         if (h == nullptr) {
             return false;
         }
@@ -64,7 +65,7 @@ ConsultaHierarquia ConsultaSped() {
 AcoesGrade::AcoesGrade(TformPrincipal& janela) : QObject(&janela), w_(janela) {
     setObjectName(QStringLiteral("acoesGrade"));
     CriaControles();
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < static_cast<int>(w_.StringGrids.size()); ++i) {
         LigaGrade(i);
     }
 }
@@ -163,6 +164,8 @@ void AcoesGrade::CriaControles() {
 void AcoesGrade::LigaGrade(int aba) {
     QTableView* visao = w_.StringGrids[static_cast<std::size_t>(aba)];
     GradeModelo& modelo = w_.Modelo(aba);
+    visoes_.resize(std::max(visoes_.size(), static_cast<std::size_t>(aba) + 1));
+    ajustada_.resize(visoes_.size(), false);
     modelo.DefineVisao(&visoes_[static_cast<std::size_t>(aba)]);
 
     QHeaderView* cabecalho = visao->horizontalHeader();
@@ -267,7 +270,7 @@ bool AcoesGrade::eventFilter(QObject* objeto, QEvent* evento) {
 
 void AcoesGrade::AntesDaCarga() {
     vinculos_.Limpa();
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < static_cast<int>(visoes_.size()); ++i) {
         VisaoLinhas& v = visoes_[static_cast<std::size_t>(i)];
         if (v.Ativa()) {
             v.Reinicia();
@@ -287,7 +290,10 @@ void AcoesGrade::AposCarga(const ConfiguracaoCarga& config, const ResultadoCarga
     const ListaTextos& chaves = w_.estado.catalogo.LAYOUTS_DISPONIVEIS;
     const bool sped = k > 0 && static_cast<std::size_t>(k - 1) < chaves.size() &&
                       chaves[static_cast<std::size_t>(k - 1)] == "sped_fiscal";
-    const ConsultaHierarquia hierarquia = ConsultaSped();
+    // A file that does not say its SPED type (no 0000 first) is taken for EFD ICMS/IPI.
+    const TipoSped tipo = w_.Abas().tipoSped;
+    const ConsultaHierarquia hierarquia =
+        ConsultaSped(TemLeiautesSped(tipo) || tipo == TipoSped::Outro ? tipo : TipoSped::Fiscal);
     if (sped && hierarquia && config.colunaRegistros > 0 && config.filtro.empty()) {
         vinculos_.Constroi(w_.Abas(), hierarquia);
     }
@@ -587,13 +593,36 @@ void AcoesGrade::MostraLinha(LinhaAba linha) {
 void AcoesGrade::PreencheMenuAbas() {
     QMenu* menu = buttonAbas->menu();
     menu->clear();
-    for (int i = 0; i < NUM_ABAS; ++i) {
-        if (!w_.AbaVisivel(i)) {
-            continue;
+    // A long list is grouped by the first character of the record code (a SPED file's block),
+    // so that every tab is within reach on a laptop screen.
+    constexpr int kMaxItensSemGrupos = 40;
+    const int ativa = w_.AbaAtiva();
+    std::vector<int> mostradas;
+    for (int i = 0; i < static_cast<int>(w_.TabSheets.size()); ++i) {
+        if (w_.AbaVisivel(i)) {
+            mostradas.push_back(i);
         }
-        QAction* a = menu->addAction(w_.LegendaAba(i));
+    }
+    const bool emGrupos = static_cast<int>(mostradas.size()) > kMaxItensSemGrupos;
+    QHash<QChar, QMenu*> grupos;
+    for (int i : mostradas) {
+        const QString legenda = w_.LegendaAba(i);
+        QMenu* grupo = menu;
+        if (emGrupos) {
+            const QChar letra = legenda.isEmpty() ? QChar(' ') : legenda.front();
+            QMenu*& doBloco = grupos[letra];
+            if (doBloco == nullptr) {
+                doBloco = menu->addMenu(QStringLiteral("Bloco %1").arg(letra));
+            }
+            grupo = doBloco;
+        }
+        QAction* a = grupo->addAction(legenda);
         a->setCheckable(true);
-        a->setChecked(i == w_.AbaAtiva());
+        a->setChecked(i == ativa);
+        if (i == ativa && grupo != menu) {
+            grupo->menuAction()->setCheckable(true);
+            grupo->menuAction()->setChecked(true);
+        }
         connect(a, &QAction::triggered, this, [this, i] { w_.AtivaAba(i); });
     }
 }

@@ -12,7 +12,8 @@
 
 #include <QObject>
 #include <QString>
-#include <array>
+#include <deque>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -63,6 +64,8 @@ public:
     void MostraLinha(LinhaAba linha);
     // Column widths from the header and the first rows; columns past the last used hidden.
     void AjustaColunas(int aba);
+    // Sort, copy and the context menu for the grid of record tab `aba`, made after the others.
+    void LigaGrade(int aba);
 
     // The column that "Busca em:" stands for (kTodasAsColunas for "Todas as colunas").
     int ColunaDeBusca() const;
@@ -73,7 +76,6 @@ protected:
 
 private:
     void CriaControles();
-    void LigaGrade(int aba);
     void ReaplicaOcultas(int aba);
     // Keeps the current grid row across a change of the view.
     void TrocaVisao(int aba, const std::function<void()>& muda);
@@ -82,8 +84,8 @@ private:
     bool ColunaEhData(int aba, int colunaGrade) const;
 
     TformPrincipal& w_;
-    std::array<VisaoLinhas, NUM_ABAS> visoes_;
-    std::array<bool, NUM_ABAS> ajustada_{};
+    std::deque<VisaoLinhas> visoes_; // a deque: the models point at their tab's entry
+    std::vector<bool> ajustada_;
     VinculosRegistro vinculos_;
 };
 

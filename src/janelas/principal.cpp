@@ -7,6 +7,7 @@
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/rotulo_elidido.h"
+#include "janelas/selecao_grade.h"
 #include "janelas/tarefa_rede.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
@@ -257,41 +258,54 @@ void TformPrincipal::CriaAreaRegistros() {
     PageControl1->setUsesScrollButtons(true);
     layout->addWidget(PageControl1);
 
-    for (int i = 0; i < NUM_ABAS; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        auto* pagina = new QWidget;
-        pagina->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        auto* pl = new QVBoxLayout(pagina);
-        pl->setContentsMargins(0, 0, 0, 0);
-
-        modelos_[k] = new GradeModelo(abas_.Grade(i), 1, 1, this);
-
-        auto* visao = new QTableView(pagina);
-        visao->setObjectName(QStringLiteral("StringGrid%1").arg(i + 1));
-        visao->setModel(modelos_[k]);
-        visao->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        visao->setSelectionBehavior(QAbstractItemView::SelectItems);
-        visao->setSelectionMode(QAbstractItemView::ContiguousSelection);
-        visao->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        visao->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        visao->setWordWrap(false);
-        visao->setShowGrid(true);
-        visao->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        visao->horizontalHeader()->setDefaultSectionSize(90);
-        visao->horizontalHeader()->setHighlightSections(false);
-        visao->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        visao->verticalHeader()->setDefaultSectionSize(22);
-        visao->verticalHeader()->setHighlightSections(false);
-        pl->addWidget(visao);
-
-        TabSheets[k] = pagina;
-        StringGrids[k] = visao;
-        PageControl1->addTab(pagina, QStringLiteral("TabSheet%1").arg(i + 1));
-    }
+    // The first record tab; the others come with the loads that need them.
+    CriaAba(0);
+    PageControl1->addTab(TabSheets[0], QStringLiteral("TabSheet1"));
 
     ListBox1 = new QListWidget(TabSheets[0]);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setVisible(false);
+}
+
+void TformPrincipal::CriaAba(int aba) {
+    // Out of the tab bar (and hidden) until a load shows it.
+    auto* pagina = new QWidget(PageControl1);
+    pagina->hide();
+    pagina->setObjectName(QStringLiteral("TabSheet%1").arg(aba + 1));
+    auto* pl = new QVBoxLayout(pagina);
+    pl->setContentsMargins(0, 0, 0, 0);
+
+    auto* modelo = new GradeModelo(abas_.Grade(aba), 1, 1, this);
+
+    auto* visao = new QTableView(pagina);
+    visao->setObjectName(QStringLiteral("StringGrid%1").arg(aba + 1));
+    visao->setModel(modelo);
+    visao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    visao->setSelectionBehavior(QAbstractItemView::SelectItems);
+    visao->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    visao->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    visao->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    visao->setWordWrap(false);
+    visao->setShowGrid(true);
+    visao->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    visao->horizontalHeader()->setDefaultSectionSize(90);
+    visao->horizontalHeader()->setHighlightSections(false);
+    visao->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    visao->verticalHeader()->setDefaultSectionSize(22);
+    visao->verticalHeader()->setHighlightSections(false);
+    pl->addWidget(visao);
+
+    TabSheets.push_back(pagina);
+    StringGrids.push_back(visao);
+    modelos_.push_back(modelo);
+    geracaoLarguras_.push_back(0);
+    LigaEventosAba(aba);
+    // A tab made after the window was built gets what the constructor gave the first one.
+    if (acoesGrade_ != nullptr) {
+        acoesGrade_->LigaGrade(aba);
+        PreparaGradeRegistro(*this, *visao);
+        setTabOrder(StringGrids[static_cast<std::size_t>(aba) - 1], visao);
+    }
 }
 
 void TformPrincipal::CriaPainelAcoes() {
@@ -460,17 +474,16 @@ void TformPrincipal::FormShow() {
 
     // 8. No tab hides its marked rows; only the first tab shows.
     estado.TABS_ESCONDE.fill(false);
-    sincronizandoAbas_ = true;
-    for (int i = 1; i < NUM_ABAS; ++i) {
+    for (int i = 1; i < abas_.Quantidade(); ++i) {
         abas_.Aba(i).visivel = false;
-        DefineAbaVisivel(i, false);
     }
     abas_.Aba(0).visivel = true;
-    sincronizandoAbas_ = false;
+    SincronizaAbas();
 
-    // 9. Every record grid: 500 columns, numbered headers, 90 pixels each.
+    // 9. Every record grid, and every one made later: 500 columns, numbered headers, 90 pixels
+    // each.
     abas_.PreparaGrades();
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < abas_.Quantidade(); ++i) {
         Modelo(i).Sincroniza();
         QHeaderView* cabecalho = StringGrids[static_cast<std::size_t>(i)]->horizontalHeader();
         for (int c = 0; c < cabecalho->count(); ++c) {

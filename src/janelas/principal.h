@@ -8,9 +8,9 @@
 #include "registros/grade.h"
 
 #include <QMainWindow>
-#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -75,8 +75,10 @@ public:
     // --- Record area ---------------------------------------------------------------------------
     QWidget* Panel3 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    std::array<QWidget*, NUM_ABAS> TabSheets{};      // TabSheet1 .. TabSheet90
-    std::array<QTableView*, NUM_ABAS> StringGrids{}; // StringGrid1 .. StringGrid90
+    // One page and grid per record tab made so far (TabSheet1, StringGrid1, TabSheet2, …), as
+    // many as the loads have needed: a tab's widgets are made with it, and stay.
+    std::vector<QWidget*> TabSheets;
+    std::vector<QTableView*> StringGrids;
     QListWidget* ListBox1 = nullptr;
     QSplitter* Splitter1 = nullptr;
 
@@ -150,8 +152,8 @@ public:
 
     // The data file of the next load (as the open dialog gave it).
     const QString& ArquivoDados() const { return arquivoDados_; }
-    // Record tabs by page index (0..89): whether the tab shows, its caption on screen, and
-    // bringing it to the front. Hidden tabs are out of the tab bar; the shown ones are always
+    // Record tabs by index: whether the tab shows, its caption on screen, and bringing it to the
+    // front. Hidden tabs are out of the tab bar; the shown ones are always
     // the first pages, in page order.
     bool AbaVisivel(int aba) const;
     QString LegendaAba(int aba) const;
@@ -232,6 +234,8 @@ private:
     static std::string PastaDadosDoUsuario();
 
     void LigaEventosRegistros();
+    // The events of record tab `aba`'s grid: hints, marked-row painting.
+    void LigaEventosAba(int aba);
     void LigaEventosAcoes();
     void LigaEventosJanelas();
     // The window at a real desk: the status bar, the space of the panels, the docked list of
@@ -242,8 +246,10 @@ private:
     void AcompanhaListaAcoes();
     // Opens the rule editor: Tag 0 = new rule, 1 = edit the current one.
     void AbreEditorAcao(int tag);
-    void DefineAbaVisivel(int aba, bool visivel);
-    // Brings the tabs, captions, grids and column widths on screen up to the record tab model.
+    // Makes the page, model and grid of record tab `aba` (the next one), hidden.
+    void CriaAba(int aba);
+    // Brings the tabs, captions, grids and column widths on screen up to the record tab model,
+    // making the widgets of tabs that the model has gained.
     void SincronizaAbas();
     void ReconstroiColunasBusca();
     void AjustaLargurasLayout(int aba);
@@ -253,10 +259,10 @@ private:
     friend class ObservadorJanela;
 
     AbasRegistro abas_;
-    std::array<std::uint32_t, NUM_ABAS> geracaoLarguras_{};
+    std::vector<std::uint32_t> geracaoLarguras_;
     bool sincronizandoAbas_ = false;
     QString arquivoDados_;
-    std::array<GradeModelo*, NUM_ABAS> modelos_{};
+    std::vector<GradeModelo*> modelos_;
     std::unique_ptr<StringGrid> gradeAcoes_;
     GradeModelo* modeloAcoes_ = nullptr;
     AcoesGrade* acoesGrade_ = nullptr;

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 
 namespace tabulon {
 
@@ -81,55 +82,39 @@ void TformPrincipal::LigaEventosRegistros() {
     connect(buttonBuscar, &QPushButton::clicked, this, Protegido([this] { buttonBuscarClick(); }));
     connect(buttonProximo, &QPushButton::clicked, this,
             Protegido([this] { buttonProximoClick(); }));
+}
 
-    for (int i = 0; i < NUM_ABAS; ++i) {
-        QTableView* visao = StringGrids[static_cast<std::size_t>(i)];
-        GradeModelo& modelo = Modelo(i);
-        visao->setItemDelegate(new DelegadoGradeRegistro(modelo, *visao));
-        modelo.DefineDica(
-            [this, i](int coluna) { return Dica(Grade(i), estado.tabelas, abas_.Aba(i), coluna); });
-        // The marked current row changes colour with the current row.
-        connect(visao->selectionModel(), &QItemSelectionModel::currentRowChanged, visao,
-                [visao] { visao->viewport()->update(); });
-    }
+void TformPrincipal::LigaEventosAba(int aba) {
+    QTableView* visao = StringGrids[static_cast<std::size_t>(aba)];
+    GradeModelo& modelo = Modelo(aba);
+    visao->setItemDelegate(new DelegadoGradeRegistro(modelo, *visao));
+    modelo.DefineDica([this, aba](int coluna) {
+        return Dica(Grade(aba), estado.tabelas, abas_.Aba(aba), coluna);
+    });
+    // The marked current row changes colour with the current row.
+    connect(visao->selectionModel(), &QItemSelectionModel::currentRowChanged, visao,
+            [visao] { visao->viewport()->update(); });
 }
 
 bool TformPrincipal::AbaVisivel(int aba) const {
-    return PageControl1->indexOf(TabSheets[static_cast<std::size_t>(aba)]) >= 0;
+    return aba >= 0 && static_cast<std::size_t>(aba) < TabSheets.size() &&
+           PageControl1->indexOf(TabSheets[static_cast<std::size_t>(aba)]) >= 0;
 }
 
 QString TformPrincipal::LegendaAba(int aba) const {
-    const int posicao = PageControl1->indexOf(TabSheets[static_cast<std::size_t>(aba)]);
-    return posicao >= 0 ? PageControl1->tabText(posicao) : QString();
+    if (!AbaVisivel(aba)) {
+        return {};
+    }
+    return PageControl1->tabText(PageControl1->indexOf(TabSheets[static_cast<std::size_t>(aba)]));
 }
 
 void TformPrincipal::AtivaAba(int aba) {
-    PageControl1->setCurrentWidget(TabSheets[static_cast<std::size_t>(aba)]);
-}
-
-void TformPrincipal::DefineAbaVisivel(int aba, bool visivel) {
-    QWidget* pagina = TabSheets[static_cast<std::size_t>(aba)];
-    const int posicao = PageControl1->indexOf(pagina);
-    if (visivel && posicao < 0) {
-        int antes = 0;
-        for (int i = 0; i < aba; ++i) {
-            if (AbaVisivel(i)) {
-                ++antes;
-            }
-        }
-        PageControl1->insertTab(antes, pagina, Q(ParaExibicao(abas_.Aba(aba).legenda)));
-    } else if (!visivel && posicao >= 0) {
-        PageControl1->removeTab(posicao);
-    }
+    PageControl1->setCurrentWidget(TabSheets.at(static_cast<std::size_t>(aba)));
 }
 
 int TformPrincipal::AbaAtiva() const {
-    for (int i = 0; i < NUM_ABAS; ++i) {
-        if (PageControl1->currentWidget() == TabSheets[static_cast<std::size_t>(i)]) {
-            return i;
-        }
-    }
-    return 0;
+    const auto atual = std::find(TabSheets.begin(), TabSheets.end(), PageControl1->currentWidget());
+    return atual == TabSheets.end() ? 0 : static_cast<int>(atual - TabSheets.begin());
 }
 
 int TformPrincipal::LinhaAtual(int aba) const {
@@ -258,13 +243,26 @@ bool TformPrincipal::CarregaUmaVez() {
 
 void TformPrincipal::SincronizaAbas() {
     sincronizandoAbas_ = true;
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = static_cast<int>(TabSheets.size()); i < abas_.Quantidade(); ++i) {
+        CriaAba(i);
+    }
+    // The pages in the tab bar are the tabs shown, in tab order: walking the tabs in order, the
+    // page of tab i, if it is in the bar, is at the position after the tabs shown before it.
+    int posicao = 0;
+    for (int i = 0; i < abas_.Quantidade(); ++i) {
         const AbaRegistro& aba = abas_.Aba(i);
-        DefineAbaVisivel(i, aba.visivel);
-        const int posicao = PageControl1->indexOf(TabSheets[static_cast<std::size_t>(i)]);
-        const QString legenda = Q(ParaExibicao(aba.legenda));
-        if (posicao >= 0 && PageControl1->tabText(posicao) != legenda) {
-            PageControl1->setTabText(posicao, legenda);
+        QWidget* pagina = TabSheets[static_cast<std::size_t>(i)];
+        const bool naBarra = PageControl1->widget(posicao) == pagina;
+        if (aba.visivel) {
+            const QString legenda = Q(ParaExibicao(aba.legenda));
+            if (!naBarra) {
+                PageControl1->insertTab(posicao, pagina, legenda);
+            } else if (PageControl1->tabText(posicao) != legenda) {
+                PageControl1->setTabText(posicao, legenda);
+            }
+            ++posicao;
+        } else if (naBarra) {
+            PageControl1->removeTab(posicao);
         }
         Modelo(i).Sincroniza();
         if ((aba.registroLayout > 0 || aba.registroSped) &&

@@ -42,7 +42,7 @@ int UltimaLinhaDeDados(const GradeModelo& modelo) {
 }
 
 int AbaDaVisao(TformPrincipal& janela, const QTableView* visao) {
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < static_cast<int>(janela.StringGrids.size()); ++i) {
         if (janela.StringGrids[static_cast<std::size_t>(i)] == visao) {
             return i;
         }

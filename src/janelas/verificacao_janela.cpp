@@ -190,7 +190,7 @@ bool MostraLinhaDoArquivo(TformPrincipal& janela, std::size_t linha, const std::
     // The tab of the record first, then any other.
     std::vector<int> ordem;
     const ListaTextos& codigos = janela.Abas().ListBox1;
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < janela.Abas().Quantidade(); ++i) {
         if (static_cast<std::size_t>(i) < codigos.size() && codigos[i] == registro) {
             ordem.insert(ordem.begin(), i);
         } else {

@@ -4,17 +4,29 @@
 namespace tabulon {
 
 AbasRegistro::AbasRegistro() {
-    for (auto& g : grades_) {
-        g = std::make_unique<StringGrid>(5, 2);
+    Acrescenta();
+}
+
+int AbasRegistro::Acrescenta() {
+    StringGrid& grade = grades_.emplace_back(5, 2);
+    abas_.emplace_back();
+    if (preparadas_) {
+        Prepara(grade);
     }
+    return Quantidade() - 1;
 }
 
 void AbasRegistro::PreparaGrades() {
-    for (auto& g : grades_) {
-        g->SetColCount(NUM_COLUNAS);
-        for (int c = 1; c < NUM_COLUNAS; ++c) {
-            g->SetCells(c, 0, std::to_string(c));
-        }
+    preparadas_ = true;
+    for (StringGrid& grade : grades_) {
+        Prepara(grade);
+    }
+}
+
+void AbasRegistro::Prepara(StringGrid& grade) {
+    grade.SetColCount(NUM_COLUNAS);
+    for (int c = 1; c < NUM_COLUNAS; ++c) {
+        grade.SetCells(c, 0, std::to_string(c));
     }
 }
 

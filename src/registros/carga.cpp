@@ -7,9 +7,11 @@
 #include "registros/apresentacao.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulon {
@@ -19,6 +21,15 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 constexpr auto kIntervaloPulso = std::chrono::milliseconds(30);
 constexpr int kMaxColunasCampos = NUM_COLUNAS - 1; // columns 1..499
+
+// Record codes as keys of a hash map, looked up by view without a copy.
+struct HashTexto {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view texto) const noexcept {
+        return std::hash<std::string_view>{}(texto);
+    }
+};
+using AbaPorCodigo = std::unordered_map<std::string, int, HashTexto, std::equal_to<>>;
 
 // Number of items Explode would give for a non-empty line.
 std::size_t ContaCampos(std::string_view linha, char delimitador) {
@@ -124,6 +135,9 @@ private:
     ResultadoCarga Filtrada();
     ResultadoCarga ArquivoInteiro();
     void AtualizaLegendas();
+    // The tab of the next record code of the load (the tab of that place, or a new one), shown
+    // with `codigo` as its caption.
+    int AbaParaNovoCodigo(std::string_view codigo);
     // Writes the header row of tab `aba` for record `codigo` (the header is the same for every
     // line of one code, so it is written when the code changes).
     void Titula(int aba, std::string_view codigo);
@@ -156,12 +170,18 @@ private:
     Relogio::time_point inicio_;
     Relogio::time_point ultimoPulsoLeitura_ = Relogio::now();
     bool pulsouNaLeitura_ = false;
-    // Per tab: the code as the latest line wrote it (for the caption).
-    std::array<std::string_view, NUM_ABAS> codigoLegenda_{};
-    // A SPED Fiscal file with the SPED Fiscal layout chosen: the version whose fields title the
-    // tabs (0: none). Another kind of SPED file then gets no layout names.
+    // Per tab: the code as the latest line wrote it (for the caption), and the code whose
+    // header the grid shows.
+    std::vector<std::string_view> codigoLegenda_;
+    std::vector<std::optional<std::string>> codigoCabecalho_;
+    // A SPED file of a type with built-in layouts, with the SPED Fiscal layout chosen: the type
+    // and version whose fields title the tabs (0: none). Another kind of SPED file then gets no
+    // layout names.
+    TipoSped tipoSped_ = TipoSped::NaoSped;
     int versaoSped_ = 0;
     bool semNomesDoLayout_ = false;
+    // The file's records may span several lines (an ECD).
+    bool variasLinhas_ = false;
 };
 
 bool Carregador::CabeNaGrade(std::string_view linha, std::size_t numero,
@@ -191,6 +211,8 @@ bool Carregador::SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resulta
 
 std::string Carregador::IdentificaSped() {
     abas_.versaoSped = 0;
+    abas_.tipoSped = TipoSped::NaoSped;
+    abas_.colunasNumeradas = false;
     if (config_.delimitador != '|') {
         return {};
     }
@@ -201,18 +223,18 @@ std::string Carregador::IdentificaSped() {
     const std::size_t fim = FimDosDadosSped(bytes_);
     const std::string_view trailer = bytes_.substr(fim);
     bytes_ = bytes_.substr(0, fim);
+    abas_.tipoSped = id.tipo;
+    variasLinhas_ = RegistrosEmVariasLinhas(id.tipo);
     std::vector<std::string> notas;
     if (config_.comLayout && config_.leiauteSpedFiscal) {
-        if (id.tipo == TipoSped::Fiscal) {
+        if (TemLeiautesSped(id.tipo)) {
+            tipoSped_ = id.tipo;
             versaoSped_ = id.versao;
             abas_.versaoSped = id.versao;
-            notas.push_back(id.versaoAproximada
-                                ? "Leiaute " + NomeDaVersaoSped(id.codVer) +
-                                      " fora da tabela de leiautes: usado o leiaute " +
-                                      NomeDaVersaoSped(id.versao) + ", o mais próximo."
-                                : "Leiaute " + NomeDaVersaoSped(id.versao) + ".");
+            notas.push_back(NotaLeiauteSped(id));
         } else if (id.tipo != TipoSped::Desconhecido) {
             semNomesDoLayout_ = true;
+            abas_.colunasNumeradas = true;
             notas.push_back("Arquivo " + std::string(NomeDoTipoSped(id.tipo)) +
                             ", não EFD ICMS/IPI: o layout Sped Fiscal não se aplica e as colunas "
                             "ficam numeradas.");
@@ -233,9 +255,9 @@ void Carregador::Titula(int aba, std::string_view codigo) {
     dados.registroSped = nullptr;
     if (versaoSped_ > 0) {
         const std::string normalizado = MaiusculasAscii(Apara(codigo));
-        const RegistroSped* registro = RegistroSpedNaVersao(normalizado, versaoSped_);
+        const RegistroSped* registro = RegistroSpedNaVersao(tipoSped_, normalizado, versaoSped_);
         if (!registro) {
-            registro = RegistroSpedMaisProximo(normalizado, versaoSped_);
+            registro = RegistroSpedMaisProximo(tipoSped_, normalizado, versaoSped_);
         }
         if (registro) {
             EscreveCabecalhoSped(abas_.Grade(aba), *registro);
@@ -255,8 +277,22 @@ void Carregador::Titula(int aba, std::string_view codigo) {
     }
 }
 
+int Carregador::AbaParaNovoCodigo(std::string_view codigo) {
+    const int aba = static_cast<int>(abas_.ListBox1.size());
+    if (aba == abas_.Quantidade()) {
+        abas_.Acrescenta();
+        abas_.Grade(aba).DefineFonte(arquivo_, config_.delimitador, config_.inicioCampos);
+    }
+    abas_.ListBox1.emplace_back(codigo);
+    codigoLegenda_.resize(abas_.ListBox1.size());
+    codigoCabecalho_.resize(abas_.ListBox1.size());
+    abas_.Aba(aba).visivel = true;
+    abas_.Aba(aba).legenda = std::string(codigo);
+    return aba;
+}
+
 void Carregador::AtualizaLegendas() {
-    for (std::size_t i = 0; i < estado_.REGS_BLOCOS.size() && i < NUM_ABAS; ++i) {
+    for (std::size_t i = 0; i < codigoLegenda_.size(); ++i) {
         if (estado_.REGS_BLOCOS[i] > 0) {
             abas_.Aba(static_cast<int>(i)).legenda = std::string(codigoLegenda_[i]) + " [" +
                                                      std::to_string(estado_.REGS_BLOCOS[i]) + "]";
@@ -320,9 +356,22 @@ bool Carregador::ContaLinhasDoArquivo(ResultadoCarga& resultado) {
                "\": " + std::to_string(std::min(pct, 100)) +
                "%. Pressione \"ESC\" para interromper.";
     };
+    total_ = 0;
+    if (variasLinhas_) {
+        // Records that may span lines are counted one by one.
+        LeitorRegistrosSped leitor(bytes_, true);
+        std::string_view registro;
+        std::size_t inicio = 0;
+        while (leitor.Proxima(registro, inicio)) {
+            if ((++total_ & 0xFFFF) == 0 &&
+                !ContinuaLeitura(texto(inicio, bytes_.size()), resultado)) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Lines counted in slices that end right after a line feed, so none is counted twice.
     constexpr std::size_t kFatia = std::size_t{32} << 20;
-    total_ = 0;
     std::size_t pos = 0;
     while (pos < bytes_.size()) {
         std::size_t fim = std::min(bytes_.size(), pos + kFatia);
@@ -366,7 +415,7 @@ ResultadoCarga Carregador::Executa() {
         estado_.EM_EXECUCAO = false;
         return vazio;
     }
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < abas_.Quantidade(); ++i) {
         abas_.Grade(i).DefineFonte(arquivo_, config_.delimitador, config_.inicioCampos);
     }
 
@@ -392,14 +441,24 @@ ResultadoCarga Carregador::PorRegistro() {
     Laco laco(estado_, observador_, config_, total_, inicio_);
     const int indiceCodigo = config_.colunaRegistros - 1 + config_.inicioCampos;
 
-    std::array<std::optional<std::string>, NUM_ABAS> codigoCabecalho{};
+    // Tabs by code as written, and by code with ASCII case ignored: a code met in another
+    // case than its tab's goes to that tab. The few codes met last are looked at first: a file
+    // goes back and forth among a few (C100, C170, C190) line after line.
+    AbaPorCodigo porCodigo;
+    AbaPorCodigo porCodigoSemCaixa;
+    std::array<std::pair<std::string_view, int>, 4> recentes;
+    recentes.fill({std::string_view(), -1});
+    std::size_t proximoRecente = 0;
     std::string_view ultimoCodigo;
     int ultimaAba = -1;
-    std::vector<std::pair<std::string, int>> codigosVistos;
+    // The tab of the line before: its grid, data and line count.
+    StringGrid* grade = nullptr;
+    AbaRegistro* dados = nullptr;
+    std::int32_t* linhasDaAba = nullptr;
     std::size_t n = 1;
     bool leuAlguma = false;
 
-    LeitorLinhas leitor(bytes_);
+    LeitorRegistrosSped leitor(bytes_, variasLinhas_);
     std::string_view linha;
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
@@ -421,51 +480,56 @@ ResultadoCarga Carregador::PorRegistro() {
             break;
         }
 
-        int aba = ultimaAba;
-        if (aba < 0 || !Iguais(codigo, ultimoCodigo)) {
-            // Codes already met exactly as written, then the tabs' codes with ASCII case ignored.
-            aba = -1;
-            for (const auto& [visto, indice] : codigosVistos) {
-                if (Iguais(visto, codigo)) {
+        if (ultimaAba < 0 || !Iguais(codigo, ultimoCodigo)) {
+            int aba = -1;
+            for (const auto& [recente, indice] : recentes) {
+                if (indice >= 0 && Iguais(recente, codigo)) {
                     aba = indice;
                     break;
                 }
             }
-            for (std::size_t i = 0; aba < 0 && i < abas_.ListBox1.size(); ++i) {
-                if (IguaisSemCaixaAscii(abas_.ListBox1[i], codigo)) {
-                    aba = static_cast<int>(i);
-                    codigosVistos.emplace_back(std::string(codigo), aba);
-                }
-            }
             if (aba < 0) {
-                if (abas_.ListBox1.size() >= static_cast<std::size_t>(NUM_ABAS)) {
-                    resultado.fim = FimCarga::Limite;
-                    resultado.mensagem = MensagemLimite(
-                        n, "o registro \"" + std::string(codigo) +
-                               "\" seria o 91º registro diferente, e cada registro ocupa uma "
-                               "das 90 abas.");
-                    break;
+                if (const auto visto = porCodigo.find(codigo); visto != porCodigo.end()) {
+                    aba = visto->second;
+                } else {
+                    std::string semCaixa = MaiusculasAscii(codigo);
+                    if (const auto tab = porCodigoSemCaixa.find(semCaixa);
+                        tab != porCodigoSemCaixa.end()) {
+                        aba = tab->second;
+                    } else if (abas_.ListBox1.size() >=
+                               static_cast<std::size_t>(kMaxRegistrosDiferentes)) {
+                        resultado.fim = FimCarga::Limite;
+                        resultado.mensagem = MensagemLimite(
+                            n, "o registro \"" + std::string(codigo) + "\" seria o " +
+                                   std::to_string(kMaxRegistrosDiferentes + 1) +
+                                   "º registro diferente. Nenhum leiaute tem tantos registros: a "
+                                   "coluna escolhida não parece conter os códigos de registro.");
+                        break;
+                    } else {
+                        aba = AbaParaNovoCodigo(codigo);
+                        porCodigoSemCaixa.emplace(std::move(semCaixa), aba);
+                    }
+                    porCodigo.emplace(std::string(codigo), aba);
                 }
-                abas_.ListBox1.emplace_back(codigo);
-                aba = static_cast<int>(abas_.ListBox1.size()) - 1;
-                codigosVistos.emplace_back(std::string(codigo), aba);
-                abas_.Aba(aba).visivel = true;
-                abas_.Aba(aba).legenda = std::string(codigo);
+                recentes[proximoRecente++ % recentes.size()] = {codigo, aba};
             }
+            // What depends on the code as written changes only with it.
+            const auto a = static_cast<std::size_t>(aba);
+            if (!codigoCabecalho_[a] || !Iguais(*codigoCabecalho_[a], codigo)) {
+                Titula(aba, codigo);
+                codigoCabecalho_[a] = std::string(codigo);
+            }
+            codigoLegenda_[a] = codigo;
             ultimoCodigo = codigo;
             ultimaAba = aba;
+            grade = &abas_.Grade(aba);
+            dados = &abas_.Aba(aba);
+            linhasDaAba = &estado_.REGS_BLOCOS[a]; // a deque entry: growing moves none
         }
-        const auto a = static_cast<std::size_t>(aba);
-        StringGrid& grade = abas_.Grade(aba);
-        if (!codigoCabecalho[a] || !Iguais(*codigoCabecalho[a], codigo)) {
-            Titula(aba, codigo);
-            codigoCabecalho[a] = std::string(codigo);
-        }
-        grade.AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
-                                     static_cast<std::uint32_t>(n));
-        NotaColunas(abas_.Aba(aba), linha);
-        ++estado_.REGS_BLOCOS[a];
-        codigoLegenda_[a] = codigo;
+        grade->AcrescentaLinhaArquivo(inicio, static_cast<std::uint32_t>(linha.size()),
+                                      static_cast<std::uint32_t>(n));
+        NotaColunas(*dados, linha);
+        ++*linhasDaAba;
         leuAlguma = true;
         ++n;
     }
@@ -496,7 +560,7 @@ ResultadoCarga Carregador::Filtrada() {
     std::size_t inicioPartida = 0;
     std::size_t n = 1;
     {
-        LeitorLinhas leitor(bytes_);
+        LeitorRegistrosSped leitor(bytes_, variasLinhas_);
         std::string_view linha;
         std::size_t inicio = 0;
         std::size_t anterior = 0;
@@ -523,7 +587,7 @@ ResultadoCarga Carregador::Filtrada() {
             primeira.legenda = config_.filtro + " [" + std::to_string(encontradas) + "]";
         }
     };
-    LeitorLinhas leitor(bytes_, inicioPartida);
+    LeitorRegistrosSped leitor(bytes_, variasLinhas_, inicioPartida);
     std::string_view linha;
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
@@ -555,7 +619,7 @@ ResultadoCarga Carregador::Filtrada() {
 
 ResultadoCarga Carregador::ArquivoInteiro() {
     ResultadoCarga resultado;
-    for (int i = 0; i < NUM_ABAS; ++i) {
+    for (int i = 0; i < abas_.Quantidade(); ++i) {
         if (i > 0) {
             abas_.Aba(i).visivel = false;
         }
@@ -574,7 +638,7 @@ ResultadoCarga Carregador::ArquivoInteiro() {
     estado_.EM_EXECUCAO = true;
     Laco laco(estado_, observador_, config_, total_, inicio_);
     bool leuAlguma = false;
-    LeitorLinhas leitor(bytes_);
+    LeitorRegistrosSped leitor(bytes_, variasLinhas_);
     std::string_view linha;
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
@@ -602,8 +666,8 @@ ResultadoCarga Carregador::ArquivoInteiro() {
 } // namespace
 
 void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
-    for (int i = 0; i < NUM_ABAS; ++i) {
-        estado.REGS_BLOCOS[static_cast<std::size_t>(i)] = 0;
+    estado.REGS_BLOCOS.fill(0);
+    for (int i = 0; i < abas.Quantidade(); ++i) {
         AbaRegistro& aba = abas.Aba(i);
         if (i > 0) {
             aba.visivel = false;
@@ -633,6 +697,8 @@ void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
     }
     abas.ListBox1.clear();
     abas.versaoSped = 0;
+    abas.tipoSped = TipoSped::NaoSped;
+    abas.colunasNumeradas = false;
 }
 
 ResultadoCarga CarregaRegistros(AbasRegistro& abas, EstadoPrograma& estado,

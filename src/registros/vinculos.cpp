@@ -10,6 +10,7 @@ namespace tabulon {
 namespace {
 
 constexpr int kMaxNiveis = 16;
+constexpr std::uint16_t kSemAba = 0xFFFF; // a file line in no tab that takes part
 
 // The line numbers of a tab's data rows, in file order (rows 1 to the last file row).
 int UltimaLinhaDeDados(const StringGrid& grade) {
@@ -24,17 +25,17 @@ int UltimaLinhaDeDados(const StringGrid& grade) {
 
 void VinculosRegistro::Limpa() {
     construido_ = false;
-    abaPai_.fill(-1);
-    for (auto& v : pais_) {
-        std::vector<std::uint32_t>().swap(v);
-    }
+    std::vector<int>().swap(abaPai_);
+    std::vector<std::vector<std::uint32_t>>().swap(pais_);
 }
 
 void VinculosRegistro::Constroi(const AbasRegistro& abas, const ConsultaHierarquia& hierarquia) {
     Limpa();
-    const std::size_t n = std::min<std::size_t>(abas.ListBox1.size(), NUM_ABAS);
-    std::array<int, NUM_ABAS> nivel{};
-    nivel.fill(-1);
+    const std::size_t n =
+        std::min(abas.ListBox1.size(), static_cast<std::size_t>(abas.Quantidade()));
+    abaPai_.assign(n, -1);
+    pais_.resize(n);
+    std::vector<int> nivel(n, -1);
     for (std::size_t i = 0; i < n; ++i) {
         int k = -1;
         std::string_view pai;
@@ -49,10 +50,18 @@ void VinculosRegistro::Constroi(const AbasRegistro& abas, const ConsultaHierarqu
         }
     }
 
-    // Which tab holds each file line, from the line numbers the rows keep.
-    std::array<int, NUM_ABAS> ultima{};
+    // Which tab holds each file line, from the line numbers the rows keep. Only the tabs of
+    // records that the hierarchy knows take part (a few hundred at most, however many tabs the
+    // file has), each under a short index of its own.
+    std::vector<int> ultima(n, 0);
+    std::vector<int> conhecidas; // short index -> tab
     std::uint32_t maiorLinha = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        if (nivel[i] < 0 || conhecidas.size() >= kSemAba) {
+            nivel[i] = -1;
+            continue;
+        }
+        conhecidas.push_back(static_cast<int>(i));
         const StringGrid& grade = abas.Grade(static_cast<int>(i));
         ultima[i] = UltimaLinhaDeDados(grade);
         if (ultima[i] >= 1) {
@@ -60,11 +69,12 @@ void VinculosRegistro::Constroi(const AbasRegistro& abas, const ConsultaHierarqu
         }
         pais_[i].reserve(static_cast<std::size_t>(std::max(0, ultima[i])));
     }
-    std::vector<std::uint8_t> abaDaLinha(static_cast<std::size_t>(maiorLinha) + 1, 0xFF);
-    for (std::size_t i = 0; i < n; ++i) {
-        const StringGrid& grade = abas.Grade(static_cast<int>(i));
-        for (int row = 1; row <= ultima[i]; ++row) {
-            abaDaLinha[grade.NumeroLinhaArquivo(row)] = static_cast<std::uint8_t>(i);
+    std::vector<std::uint16_t> abaDaLinha(static_cast<std::size_t>(maiorLinha) + 1, kSemAba);
+    for (std::size_t k = 0; k < conhecidas.size(); ++k) {
+        const int i = conhecidas[k];
+        const StringGrid& grade = abas.Grade(i);
+        for (int row = 1; row <= ultima[static_cast<std::size_t>(i)]; ++row) {
+            abaDaLinha[grade.NumeroLinhaArquivo(row)] = static_cast<std::uint16_t>(k);
         }
     }
 
@@ -74,12 +84,13 @@ void VinculosRegistro::Constroi(const AbasRegistro& abas, const ConsultaHierarqu
         std::uint32_t linha = 0;
     };
     std::array<Aberta, kMaxNiveis> cadeia{};
-    std::array<std::uint32_t, NUM_ABAS> maiorPai{};
+    std::vector<std::uint32_t> maiorPai(n, 0);
     for (std::uint32_t linha = 1; linha <= maiorLinha; ++linha) {
-        const std::uint8_t a = abaDaLinha[linha];
-        if (a == 0xFF) {
+        const std::uint16_t curta = abaDaLinha[linha];
+        if (curta == kSemAba) {
             continue;
         }
+        const auto a = static_cast<std::size_t>(conhecidas[curta]);
         const int k = nivel[a];
         std::uint32_t pai = 0;
         if (k >= 0) {
@@ -90,7 +101,7 @@ void VinculosRegistro::Constroi(const AbasRegistro& abas, const ConsultaHierarqu
                     break;
                 }
             }
-            cadeia[static_cast<std::size_t>(k)] = {a, linha};
+            cadeia[static_cast<std::size_t>(k)] = {static_cast<int>(a), linha};
             for (int j = k + 1; j < kMaxNiveis; ++j) {
                 cadeia[static_cast<std::size_t>(j)] = {};
             }
@@ -106,7 +117,8 @@ void VinculosRegistro::Constroi(const AbasRegistro& abas, const ConsultaHierarqu
 }
 
 LinhaAba VinculosRegistro::Pai(const AbasRegistro& abas, LinhaAba linha) const {
-    if (!construido_ || linha.aba < 0 || linha.aba >= NUM_ABAS || linha.row < 1) {
+    if (!construido_ || linha.aba < 0 || static_cast<std::size_t>(linha.aba) >= pais_.size() ||
+        linha.row < 1) {
         return {};
     }
     const auto& pais = pais_[static_cast<std::size_t>(linha.aba)];
@@ -121,12 +133,12 @@ LinhaAba VinculosRegistro::Pai(const AbasRegistro& abas, LinhaAba linha) const {
 
 std::vector<FilhosNaAba> VinculosRegistro::Filhos(const AbasRegistro& abas, LinhaAba linha) const {
     std::vector<FilhosNaAba> filhos;
-    if (!construido_ || linha.aba < 0 || linha.aba >= NUM_ABAS ||
+    if (!construido_ || linha.aba < 0 || static_cast<std::size_t>(linha.aba) >= pais_.size() ||
         !abas.Grade(linha.aba).EhLinhaArquivo(linha.row)) {
         return filhos;
     }
     const std::uint32_t numero = abas.Grade(linha.aba).NumeroLinhaArquivo(linha.row);
-    for (int a = 0; a < NUM_ABAS; ++a) {
+    for (int a = 0; a < static_cast<int>(abaPai_.size()); ++a) {
         if (abaPai_[static_cast<std::size_t>(a)] != linha.aba) {
             continue;
         }
@@ -180,7 +192,7 @@ int RowDaLinhaArquivo(const StringGrid& grade, std::uint32_t numero) {
 }
 
 LinhaAba LocalizaLinhaArquivo(const AbasRegistro& abas, std::uint32_t numero) {
-    for (int a = 0; a < NUM_ABAS; ++a) {
+    for (int a = 0; a < abas.Quantidade(); ++a) {
         if (!abas.Aba(a).visivel) {
             continue;
         }

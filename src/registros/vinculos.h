@@ -6,7 +6,6 @@
 
 #include "registros/abas.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -57,11 +56,12 @@ private:
     static constexpr std::uint32_t kOrfa = 0x80000000u;
     bool construido_ = false;
     // Per tab: the tab of the parent record (-1 none).
-    std::array<int, NUM_ABAS> abaPai_{};
+    std::vector<int> abaPai_;
     // Per tab and data row (row - 1): the file line of the parent. A line without a parent
     // holds kOrfa plus the largest parent line before it, so that the values never decrease
-    // and the children of a line are found by binary search.
-    std::array<std::vector<std::uint32_t>, NUM_ABAS> pais_;
+    // and the children of a line are found by binary search. Tabs whose record the hierarchy
+    // does not know have no entries.
+    std::vector<std::vector<std::uint32_t>> pais_;
 };
 
 // The grid row of `grade` that holds file line `numero`, or -1 (rows are in file order).

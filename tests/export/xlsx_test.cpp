@@ -69,7 +69,7 @@ class ExportacaoXlsx : public teste::PastaDeExportacao {
 protected:
     std::vector<AbaParaExportar> Todas(const AbasRegistro& abas) {
         std::vector<AbaParaExportar> todas;
-        for (int i = 0; i < NUM_ABAS && abas.Aba(i).visivel; ++i) {
+        for (int i = 0; i < abas.Quantidade() && abas.Aba(i).visivel; ++i) {
             todas.push_back({&abas.Grade(i), abas.Aba(i).legenda});
         }
         return todas;

@@ -55,10 +55,10 @@ void TestePrincipal::estadoAposInicializacao() {
     QCOMPARE(w.AbaAtiva(), 0);
     QCOMPARE(w.LegendaAba(0), QStringLiteral("Arquivo"));
     QVERIFY(w.AbaVisivel(0));
-    for (int i = 1; i < 90; ++i) {
-        QVERIFY2(!w.AbaVisivel(i), qPrintable(QString::number(i)));
-        QVERIFY(w.findChild<QWidget*>(QStringLiteral("TabSheet%1").arg(i + 1)));
-    }
+    // The other tabs come with the loads that need them.
+    QCOMPARE(w.TabSheets.size(), std::size_t{1});
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("TabSheet1")));
+    QVERIFY(!w.AbaVisivel(1));
 
     QVERIFY(!w.buttonAtualiza->isEnabled());
     QCOMPARE(w.editDelimitador->text(), QString());
@@ -192,7 +192,7 @@ void TestePrincipal::gradesDeRegistro() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < static_cast<int>(w.StringGrids.size()); ++i) {
         auto* visao = w.findChild<QTableView*>(QStringLiteral("StringGrid%1").arg(i + 1));
         QVERIFY(visao);
         QCOMPARE(visao, w.StringGrids[static_cast<std::size_t>(i)]);

@@ -67,7 +67,7 @@ protected:
 
     std::vector<std::string> Legendas() const {
         std::vector<std::string> legendas;
-        for (int i = 0; i < NUM_ABAS; ++i) {
+        for (int i = 0; i < abas->Quantidade(); ++i) {
             if (abas->Aba(i).visivel) {
                 legendas.push_back(abas->Aba(i).legenda);
             }
@@ -273,8 +273,9 @@ TEST_F(Carga, AtualizarDuranteALeitura) {
 }
 
 TEST_F(Carga, LimitesEncerramEmOrdem) {
+    // A column that holds no record codes (another value on every line) stops at the 1001st.
     std::string muitosCodigos;
-    for (int i = 1; i <= 91; ++i) {
+    for (int i = 1; i <= 1001; ++i) {
         muitosCodigos += "|R" + std::to_string(i) + "|x|\r\n";
     }
     std::string linhaLonga = "|L";
@@ -289,9 +290,10 @@ TEST_F(Carga, LimitesEncerramEmOrdem) {
     };
     const std::vector<Caso> casos = {
         {muitosCodigos, 1,
-         "A leitura parou na linha 91: o registro \"R91\" seria o 91º registro diferente, e cada "
-         "registro ocupa uma das 90 abas.",
-         90},
+         "A leitura parou na linha 1001: o registro \"R1001\" seria o 1001º registro diferente. "
+         "Nenhum leiaute tem tantos registros: a coluna escolhida não parece conter os códigos "
+         "de registro.",
+         1000},
         {"|A|x|\r\n" + linhaLonga + "\r\n", 1,
          "A leitura parou na linha 2: a linha tem mais de 499 colunas, o máximo que uma aba "
          "pode mostrar.",

@@ -125,6 +125,35 @@ TEST_F(Vinculos, PaiEFilhosDeCadaLinha) {
     EXPECT_EQ(Nome(vinculos.Pai(abas, {c170, 1})), "-");
 }
 
+TEST_F(Vinculos, RegistrosEmAbasAlemDaCentesima) {
+    // 300 codes the hierarchy does not know come first, so the known records sit in tabs 300
+    // and on (past what one byte can number).
+    std::string conteudo;
+    for (int i = 0; i < 300; ++i) {
+        conteudo += "|Z" + std::to_string(i) + "|?|\r\n";
+    }
+    conteudo += "|0000|x|\r\n"  // 301
+                "|C001|0|\r\n"  // 302
+                "|C100|a|\r\n"  // 303
+                "|C170|1|\r\n"  // 304
+                "|Z44|?|\r\n"   // 305: in tab 44, which 300 would wrap to in one byte
+                "|C100|b|\r\n"  // 306
+                "|C170|2|\r\n"  // 307
+                "|C170|3|\r\n"; // 308
+    Carrega(conteudo);
+    ASSERT_EQ(abas.Quantidade(), 304);
+    const int c100 = Aba("C100");
+    const int c170 = Aba("C170");
+    ASSERT_EQ(c170, 303);
+    EXPECT_EQ(Nome(vinculos.Pai(abas, {c170, 1})), "C100:303");
+    EXPECT_EQ(Nome(vinculos.Pai(abas, {c170, 3})), "C100:306");
+    EXPECT_EQ(Nome(vinculos.Pai(abas, {c100, 2})), "C001:302");
+    EXPECT_EQ(Nome(vinculos.Pai(abas, {Aba("Z44"), 2})), "-");
+    EXPECT_EQ(Filhos(c100, 2), "C170@307x2 ");
+    EXPECT_EQ(Filhos(Aba("0000"), 1), "C001@302x1 ");
+    EXPECT_EQ(Nome(LocalizaLinhaArquivo(abas, 307)), "C170:307");
+}
+
 TEST_F(Vinculos, LocalizaLinhaDoArquivo) {
     Carrega("|0000|x|\r\n|C100|a|\r\n|C170|1|\r\n|C170|2|\r\n|C100|b|\r\n|9999|5|\r\n");
     const std::vector<std::pair<std::uint32_t, std::string>> casos = {
