@@ -43,7 +43,8 @@ bench: build
 
 package: build
 	./scripts/instala-dependencias.sh dpkg-dev file
-	cmake --build $(BUILD) --target package
+	cmake -S . -B $(BUILD) -DTABULON_ENDURECIMENTO=ON
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 windows:
 	./scripts/instala-dependencias.sh $(PACOTES_WINDOWS)

@@ -28,6 +28,10 @@ xvfb
 xauth
 mawk
 help2man
+appstream
+dpkg-dev
+file
+lintian
 "
 # Packages named on the command line join the list (e.g. those of the Windows cross build).
 PACOTES="$PACOTES $*"

@@ -21,7 +21,14 @@ set(esperados
     share/applications/tabulon.desktop
     share/icons/hicolor/scalable/apps/tabulon.svg
     share/icons/hicolor/256x256/apps/tabulon.png
-    share/man/man1/tabulon-cli.1)
+    share/metainfo/br.com.example.tabulon.metainfo.xml
+    share/bash-completion/completions/tabulon-cli
+    share/doc/tabulon/copyright
+    share/doc/tabulon/changelog.gz
+    share/tabulon/manual/index.html
+    share/tabulon/manual/ajustes.html
+    share/man/man1/tabulon.1.gz
+    share/man/man1/tabulon-cli.1.gz)
 foreach(arquivo ${esperados})
     if(NOT EXISTS ${PREFIXO}/${arquivo})
         message(FATAL_ERROR "falta ${arquivo} na instalação")
@@ -34,10 +41,19 @@ if(NOT n EQUAL 2)
 endif()
 
 file(READ ${PREFIXO}/share/applications/tabulon.desktop desktop)
-if(NOT desktop MATCHES "\nExec=tabulon\n" OR NOT desktop MATCHES "\nIcon=tabulon\n")
+if(NOT desktop MATCHES "\nExec=tabulon %F\n" OR NOT desktop MATCHES "\nIcon=tabulon\n"
+   OR NOT desktop MATCHES "\nMimeType=text/plain;")
     message(FATAL_ERROR "tabulon.desktop não abre o programa instalado:\n${desktop}")
 endif()
-file(READ ${PREFIXO}/share/man/man1/tabulon-cli.1 manual)
+# The manual pages are compressed, as Debian wants them.
+foreach(pagina tabulon tabulon-cli)
+    execute_process(COMMAND gzip -dc ${PREFIXO}/share/man/man1/${pagina}.1.gz
+        OUTPUT_VARIABLE manual RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT manual MATCHES "\\.SH EXAMPLES" OR NOT manual MATCHES "\\.SH FILES"
+       OR NOT manual MATCHES "\\.SH ENVIRONMENT")
+        message(FATAL_ERROR "a página de manual ${pagina}.1.gz não tem EXAMPLES, ENVIRONMENT e FILES")
+    endif()
+endforeach()
 if(NOT manual MATCHES "ajustar")
     message(FATAL_ERROR "a página de manual não descreve os comandos")
 endif()
@@ -51,6 +67,7 @@ endif()
 # The window, offscreen, with an unreachable publisher: its "Layout:" choices.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
                         TABULON_SERVIDOR=http://127.0.0.1:9 HOME=${PREFIXO}/casa
+                        XDG_CONFIG_HOME=${PREFIXO}/casa/.config XDG_DATA_HOME=${PREFIXO}/casa/dados
                         ${PREFIXO}/bin/tabulon --layouts
     OUTPUT_VARIABLE layouts RESULT_VARIABLE rc TIMEOUT 60)
 if(NOT rc EQUAL 0 OR NOT layouts STREQUAL "Nenhum\nSped Fiscal\n")

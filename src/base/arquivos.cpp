@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <utility>
 
@@ -75,6 +76,33 @@ std::string LeArquivo(const std::string& caminho) {
 bool ArquivoExiste(const std::string& caminho) {
     InfoArquivo info;
     return InfoDoCaminho(caminho, info) == 0 && !info.pasta;
+}
+
+bool MesmoArquivo(const std::string& a, const std::string& b) {
+    InfoArquivo ia;
+    InfoArquivo ib;
+    return InfoDoCaminho(a, ia) == 0 && InfoDoCaminho(b, ib) == 0 &&
+           ia.dispositivo == ib.dispositivo && ia.identidade == ib.identidade;
+}
+
+void CriaPasta(const std::string& pasta) {
+    namespace fs = std::filesystem;
+    std::error_code erro;
+    const fs::path caminho(pasta);
+    if (fs::is_directory(caminho, erro)) {
+        return;
+    }
+    fs::create_directories(caminho, erro);
+    if (!erro && !fs::is_directory(caminho, erro)) {
+        erro = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (erro) {
+        const std::string motivo =
+            erro == std::errc::not_a_directory || erro == std::errc::file_exists
+                ? "há um arquivo com esse nome no caminho"
+                : DescreveErroSistema(erro.value());
+        throw ErroArquivo("Não foi possível criar a pasta \"" + pasta + "\": " + motivo + ".");
+    }
 }
 
 std::string DiretorioDoPrograma() {

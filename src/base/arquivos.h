@@ -20,6 +20,9 @@ std::string LeArquivo(const std::string& caminho);
 
 bool ArquivoExiste(const std::string& caminho);
 
+// True when the two paths name one existing file (by its identity, whatever the spelling).
+bool MesmoArquivo(const std::string& a, const std::string& b);
+
 // Throws ErroArquivo: "Não foi possível ler o arquivo" `caminho`, with the reason for `codigo`
 // (an error code of the platform layer).
 [[noreturn]] void FalhaLeitura(const std::string& caminho, int codigo);
@@ -78,6 +81,10 @@ private:
 
 // Writes a whole file through GravadorAtomico.
 void GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo);
+
+// Creates the folder `pasta` and the folders above it that are missing; an existing folder is
+// fine. Throws ErroArquivo "Não foi possível criar a pasta ..." with a Portuguese reason.
+void CriaPasta(const std::string& pasta);
 
 // The folder of the running program's file, with its trailing "/".
 std::string DiretorioDoPrograma();

@@ -6,14 +6,18 @@
 #include "base/erros.h"
 #include "cli/comando.h"
 #include "plataforma/sistema.h"
+#include "plataforma/temporarios.h"
 #include "registros/estado.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <new>
-#include <optional>
 #include <ostream>
+#include <random>
+#include <regex>
 
 namespace tabulon::cli {
 
@@ -76,6 +80,9 @@ public:
         label("Positionals", "Argumentos");
         label("REQUIRED", "(obrigatório)");
         label("TEXT", "TEXTO");
+        label("Env", "variável");
+        label("Needs", "exige");
+        label("Excludes", "exclui");
         column_width(kColunaDescricao);
     }
     // A command in "--help-all" (and in the man page made of it) opens a paragraph of its own.
@@ -84,8 +91,14 @@ public:
     }
     // As CLI11 lays an option out, but aligned by characters rather than bytes ("obrigatório").
     std::string make_option(const CLI::Option* opcao, bool posicional) const override {
-        const std::string nome =
-            "  " + make_option_name(opcao, posicional) + make_option_opts(opcao);
+        std::string opcoes = make_option_opts(opcao);
+        // CLI11 appends the accepted values (":{texto,csv}") to the type name, which already
+        // lists them.
+        if (const std::size_t p = opcoes.find(":{"); p != std::string::npos) {
+            const std::size_t fim = opcoes.find('}', p);
+            opcoes.erase(p, fim == std::string::npos ? std::string::npos : fim + 1 - p);
+        }
+        const std::string nome = "  " + make_option_name(opcao, posicional) + opcoes;
         const std::string descricao =
             Quebra(make_option_desc(opcao), kLarguraAjuda - kColunaDescricao);
         const std::string recuo(kColunaDescricao, ' ');
@@ -106,14 +119,6 @@ public:
     }
 };
 
-// What comes after "prefixo" in `texto`, or nullopt.
-std::optional<std::string> Apos(const std::string& texto, const std::string& prefixo) {
-    if (texto.rfind(prefixo, 0) != 0) {
-        return std::nullopt;
-    }
-    return texto.substr(prefixo.size());
-}
-
 // The option or argument named in a CLI11 message "NOME: ..." (or "NOME is required").
 std::string NomeNaMensagem(const std::string& texto, const std::string& fim) {
     const std::size_t p = texto.find(fim);
@@ -132,47 +137,197 @@ std::string DescreveNome(const std::string& nome, const std::string& preposicao)
     return artigo + (opcao ? " opção " : " argumento ") + nome;
 }
 
-// One Portuguese line for an argument error found by CLI11.
+// `texto` with its first letter (ASCII) in upper case.
+std::string Maiuscula(std::string texto) {
+    if (!texto.empty() && texto[0] >= 'a' && texto[0] <= 'z') {
+        texto[0] = static_cast<char>(texto[0] - 'a' + 'A');
+    }
+    return texto;
+}
+
+// The reason a CLI11 check gives (after "NOME: "), in Portuguese: our own checks speak it
+// already; CLI11's own validators do not.
+std::string MotivoDoValidador(const std::string& motivo) {
+    std::smatch m;
+    if (std::regex_match(motivo, m, std::regex(R"((.*) not in \{(.*)\})"))) {
+        std::string valores = m[2];
+        for (std::size_t p = 0; (p = valores.find(',', p)) != std::string::npos; p += 2) {
+            valores.replace(p, 1, ", ");
+        }
+        return "\"" + m[1].str() + "\" não é um dos valores aceitos (" + valores + ")";
+    }
+    if (std::regex_match(motivo, m, std::regex(R"(Value (.*) not in range (.*) to (.*))"))) {
+        return "\"" + m[1].str() + "\" não está entre " + m[2].str() + " e " + m[3].str();
+    }
+    if (std::regex_match(motivo, m, std::regex(R"(File does not exist: (.*))"))) {
+        return "o arquivo \"" + m[1].str() + "\" não existe";
+    }
+    if (std::regex_match(motivo, m, std::regex(R"((Directory|Path) does not exist: (.*))"))) {
+        return "a pasta \"" + m[2].str() + "\" não existe";
+    }
+    return motivo;
+}
+
+// One Portuguese line for an argument error found by CLI11 (whose own texts are English).
 std::string MotivoEmPortugues(const CLI::ParseError& e) {
     const std::string texto = e.what();
+    std::smatch m;
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
         const std::string nome = NomeNaMensagem(texto, " is required");
-        if (!nome.empty()) {
+        if (nome == "A subcommand") {
+            return "Nenhum comando informado.";
+        }
+        if (!nome.empty() && nome.find(' ') == std::string::npos) {
             return "Falta " + DescreveNome(nome, "") + ".";
         }
+        return "Faltam opções obrigatórias.";
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
-        std::string nome = NomeNaMensagem(texto, ": ");
-        if (const auto resto = Apos(texto, "Expected exactly "); resto && nome.empty()) {
-            const std::size_t a = resto->find(" arguments to ");
-            const std::size_t b = resto->rfind(", got ");
-            if (a != std::string::npos && b != std::string::npos && b > a) {
-                nome = resto->substr(a + 14, b - a - 14);
-            }
+        if (std::regex_match(
+                texto, m,
+                std::regex(R"(Expected (exactly|at least) (\d+) arguments to (.*), got (\d+))")) &&
+            std::stoul(m[4]) < std::stoul(m[2])) {
+            return "Falta o valor " + DescreveNome(m[3], "de") + ".";
         }
-        if (!nome.empty()) {
-            return "Falta o valor " + DescreveNome(nome, "de") + ".";
+        if (std::regex_match(texto, m,
+                             std::regex(R"((\S+): (At least .*|\d+ required .* missing))"))) {
+            return "Falta o valor " + DescreveNome(m[1], "de") + ".";
         }
+        if (std::regex_match(texto, m,
+                             std::regex(R"((\S+)( was given a disallowed flag override|: .*))"))) {
+            return "Valores demais " + DescreveNome(m[1], "em") + ".";
+        }
+        return "Número errado de valores.";
     }
     if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
-        // Our checks give the reason in Portuguese: "NOME: motivo".
         const std::string nome = NomeNaMensagem(texto, ": ");
         if (!nome.empty()) {
             return "Valor inválido " + DescreveNome(nome, "em") + ": " +
-                   texto.substr(nome.size() + 2) + ".";
+                   MotivoDoValidador(texto.substr(nome.size() + 2)) + ".";
         }
+        return "Valor inválido.";
     }
     if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
-        if (const auto resto = Apos(texto, "Could not convert: ")) {
-            return "Valor inválido: " + *resto + ".";
+        if (std::regex_match(texto, m, std::regex(R"(Could not convert: (\S+) = (.*))")) ||
+            std::regex_match(texto, m,
+                             std::regex(R"(The value (.*) is not an allowed value for (\S+))"))) {
+            const bool convert = texto.rfind("Could", 0) == 0;
+            return "Valor inválido " + DescreveNome(convert ? m[1] : m[2], "em") + ": \"" +
+                   (convert ? m[2] : m[1]).str() + "\".";
         }
+        if (std::regex_match(
+                texto, m,
+                std::regex(
+                    R"((\S+): (too many inputs for a flag|Should be true/false or a number))"))) {
+            return Maiuscula(DescreveNome(m[1], "")) + " não aceita valor.";
+        }
+        return "Valor inválido.";
     }
-    return "Argumentos inválidos (" + texto + ").";
+    if (std::regex_match(texto, m, std::regex(R"((\S+) requires (\S+))"))) {
+        return Maiuscula(DescreveNome(m[1], "")) + " exige " + DescreveNome(m[2], "") + ".";
+    }
+    if (std::regex_match(texto, m, std::regex(R"((\S+) excludes (\S+))"))) {
+        return Maiuscula(DescreveNome(m[1], "")) + " não pode ser usada com " +
+               DescreveNome(m[2], "") + ".";
+    }
+    return "Argumentos inválidos.";
 }
 
-// The arguments CLI11 did not recognise, of the tool and of the chosen command.
+// The edit distance between two names (insertions, deletions, substitutions).
+std::size_t Distancia(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> linha(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        linha[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = linha[0];
+        linha[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t acima = linha[j];
+            linha[j] = std::min(
+                {linha[j] + 1, linha[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = acima;
+        }
+    }
+    return linha[b.size()];
+}
+
+// The option or command nearest to the unknown `argumento` ("--registro" -> "--registros"), or
+// empty when none is near enough: a unique prefix, or a name at most 2 edits away (1 for short
+// names).
+std::string Sugestao(const std::string& argumento, const std::vector<std::string>& nomes) {
+    const std::string procurado = argumento.substr(0, argumento.find('='));
+    std::string melhor;
+    std::size_t menor = std::string::npos;
+    std::vector<std::string> prefixados;
+    for (const std::string& nome : nomes) {
+        if (procurado.size() >= 3 && nome.rfind(procurado, 0) == 0) {
+            prefixados.push_back(nome);
+        }
+        const std::size_t d = Distancia(procurado, nome);
+        if (d < menor) {
+            menor = d;
+            melhor = nome;
+        }
+    }
+    if (prefixados.size() == 1) {
+        return prefixados.front();
+    }
+    const std::size_t limite = procurado.size() <= 4 ? 1 : 2;
+    return menor > 0 && menor <= limite ? melhor : std::string();
+}
+
+// The names a user may have meant on the command line of `app` (a command, or the tool):
+// its options' long and short names, its own commands and the tool's options.
+std::vector<std::string> NomesConhecidos(const CLI::App& app) {
+    std::vector<std::string> nomes;
+    for (const CLI::App* a = &app; a != nullptr; a = a->get_parent()) {
+        for (const CLI::Option* opcao : a->get_options()) {
+            for (const std::string& n : opcao->get_lnames()) {
+                nomes.push_back("--" + n);
+            }
+            for (const std::string& n : opcao->get_snames()) {
+                nomes.push_back("-" + n);
+            }
+        }
+    }
+    for (const CLI::App* sub : app.get_subcommands({})) {
+        nomes.push_back(sub->get_name());
+    }
+    return nomes;
+}
+
+// The arguments CLI11 did not recognise, of the tool and of the chosen command ("--", which
+// ended the options, is no such argument: CLI11 keeps it among them).
 std::vector<std::string> Desconhecidos(const CLI::App& app) {
-    return app.remaining(true);
+    std::vector<std::string> extras = app.remaining(true);
+    std::erase(extras, "--");
+    return extras;
+}
+
+// The examples at the end of each command's "--help" (the man page has them all in EXAMPLES).
+const std::map<std::string, std::string>& Exemplos() {
+    static const std::map<std::string, std::string> exemplos = {
+        {"ajustar", "  tabulon-cli ajustar --sped --sugeridas sped.txt\n"
+                    "  tabulon-cli ajustar --sped -r regras.aud janeiro.txt fevereiro.txt"},
+        {"atualizar", "  tabulon-cli atualizar\n"
+                      "  tabulon-cli atualizar --servidor http://espelho.exemplo.com.br"},
+        {"corrigir", "  tabulon-cli corrigir sped.txt\n"
+                     "  tabulon-cli corrigir janeiro.txt fevereiro.txt"},
+        {"exportar", "  tabulon-cli exportar --sped -o planilhas sped.txt\n"
+                     "  tabulon-cli exportar --sped --registros C100,C170 --unico -o planilhas "
+                     "sped.txt\n"
+                     "  tabulon-cli exportar --sped --formato xlsx -o planilhas sped.txt\n"
+                     "  tabulon-cli exportar --sped --registros C100 --saida - sped.txt | less\n"
+                     "  gunzip -c sped.txt.gz | tabulon-cli exportar --sped --registros C170 "
+                     "--saida c170.csv -"},
+        {"layout", "  tabulon-cli layout > layout.html"},
+        {"traduzir", "  tabulon-cli traduzir regras.aud"},
+        {"verificar", "  tabulon-cli verificar sped.txt\n"
+                      "  tabulon-cli verificar -q --formato csv *.txt > problemas.csv\n"
+                      "  gunzip -c sped.txt.gz | tabulon-cli verificar -"},
+    };
+    return exemplos;
 }
 
 void UsoIncorreto(std::ostream& erros, const std::string& motivo, const std::string& comando) {
@@ -195,6 +350,11 @@ int ExecutaComandos(const std::vector<std::string>& argumentos, Terminal& termin
     app.footer(kRodape);
     bool versao = false;
     app.add_flag("-v,--version", versao, "mostra a versão do programa");
+    app.add_flag("-q,--quiet", terminal.silencioso,
+                 "não mostra barras de progresso nem mensagens de acompanhamento (só os erros "
+                 "e os resultados)");
+    // The tool's options are taken after the command too ("verificar -q x.txt").
+    app.fallthrough();
 
     std::map<const CLI::App*, ExecucaoComando> execucoes;
     for (const ComandoRegistrado& c : ComandosRegistrados()) {
@@ -203,7 +363,13 @@ int ExecutaComandos(const std::vector<std::string>& argumentos, Terminal& termin
         sub->footer("");
         sub->set_help_flag("-h,--help", "mostra esta ajuda"); // again, in the group "Opções"
         sub->set_help_all_flag();
+        sub->fallthrough();
         execucoes[sub] = c.monta(*sub);
+        if (const auto exemplos = Exemplos().find(c.nome); exemplos != Exemplos().end()) {
+            const std::string proprio = sub->get_footer();
+            sub->footer((proprio.empty() ? "" : proprio + "\n\n") + "Exemplos:\n" +
+                        exemplos->second);
+        }
     }
 
     std::vector<std::string> invertidos(argumentos.rbegin(), argumentos.rend());
@@ -225,9 +391,16 @@ int ExecutaComandos(const std::vector<std::string>& argumentos, Terminal& termin
     }
     const std::string comando = chosen();
     if (const auto extras = Desconhecidos(app); !extras.empty()) {
-        UsoIncorreto(terminal.erros, "Argumento desconhecido: \"" + extras.front() + "\".",
+        const CLI::App& onde = comando.empty() ? app : *app.get_subcommands().front();
+        const std::string perto = Sugestao(extras.front(), NomesConhecidos(onde));
+        UsoIncorreto(terminal.erros,
+                     "Argumento desconhecido: \"" + extras.front() + "\"" +
+                         (perto.empty() ? "" : " (você quis dizer " + perto + "?)") + ".",
                      comando);
         return kUsoIncorreto;
+    }
+    if (terminal.silencioso) {
+        terminal.progresso = false;
     }
     if (versao) {
         if (!comando.empty()) {
@@ -262,9 +435,120 @@ std::vector<ComandoRegistrado> ComandosRegistrados() {
     return comandos;
 }
 
+// The standard input copied into a temporary file of the system's temporary folder, removed
+// when this goes (and by the interruption handlers, before).
+class CopiaEntrada {
+public:
+    explicit CopiaEntrada(std::istream* entrada) {
+        std::error_code erro;
+        std::string pasta = std::filesystem::temp_directory_path(erro).string();
+        if (erro || pasta.empty()) {
+            pasta = ".";
+        }
+        if (pasta.back() != '/' && pasta.back() != '\\') {
+            pasta += '/';
+        }
+        std::random_device aleatorio;
+        Descritor fd = kSemDescritor;
+        int codigo = kErroArquivoJaExiste;
+        for (int tentativa = 0; tentativa < 16 && codigo == kErroArquivoJaExiste; ++tentativa) {
+            caminho_ = pasta + "tabulon-entrada-" + std::to_string(aleatorio()) + ".txt";
+            codigo = CriaExclusivo(caminho_, fd);
+        }
+        if (codigo != 0) {
+            throw ErroArquivo("Não foi possível criar um arquivo temporário para a entrada "
+                              "padrão em \"" +
+                              pasta + "\": " + DescreveErroSistema(codigo) + ".");
+        }
+        vaga_ = RegistraTemporario(caminho_);
+        try {
+            // Only the user reads what came through the pipe (a return's data, often).
+            if (const int c = DefinePermissoes(fd, 0600)) {
+                Falha(c);
+            }
+            Copia(entrada, fd);
+        } catch (...) {
+            Fecha(fd);
+            Remove();
+            throw;
+        }
+        if (const int c = Fecha(fd)) {
+            Remove();
+            Falha(c);
+        }
+    }
+    ~CopiaEntrada() { Remove(); }
+    CopiaEntrada(const CopiaEntrada&) = delete;
+    CopiaEntrada& operator=(const CopiaEntrada&) = delete;
+
+    const std::string& Caminho() const { return caminho_; }
+
+private:
+    void Copia(std::istream* entrada, Descritor destino) {
+        std::vector<char> bloco(std::size_t{1} << 20);
+        for (;;) {
+            std::size_t lidos = 0;
+            if (entrada != nullptr) {
+                entrada->read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+                lidos = static_cast<std::size_t>(entrada->gcount());
+            } else if (const int c = Le(EntradaPadrao(), bloco.data(), bloco.size(), lidos)) {
+                throw ErroArquivo(
+                    "Não foi possível ler a entrada padrão: " + DescreveErroSistema(c) + ".");
+            }
+            if (lidos == 0) {
+                return;
+            }
+            if (const int c = EscreveTudo(destino, bloco.data(), lidos)) {
+                Falha(c);
+            }
+        }
+    }
+    [[noreturn]] void Falha(int codigo) const {
+        throw ErroArquivo("Não foi possível copiar a entrada padrão para o arquivo temporário \"" +
+                          caminho_ + "\": " + DescreveErroSistema(codigo) + ".");
+    }
+    void Remove() {
+        if (!caminho_.empty()) {
+            RemoveArquivo(caminho_);
+            DesregistraTemporario(vaga_);
+            vaga_ = -1;
+            caminho_.clear();
+        }
+    }
+
+    std::string caminho_;
+    int vaga_ = -1;
+};
+
+std::string Terminal::Caminho(const std::string& argumento) {
+    if (argumento != "-") {
+        return argumento;
+    }
+    if (!copiaEntrada) {
+        copiaEntrada = std::make_shared<CopiaEntrada>(entrada);
+    }
+    return copiaEntrada->Caminho();
+}
+
+std::ostream& Terminal::Acompanhamento() {
+    static std::ostream nenhum(nullptr); // writes go nowhere
+    return silencioso ? nenhum : erros;
+}
+
+std::ostream& Terminal::SaidaBinaria() {
+    saida.flush();
+    if (saidaDoProcesso) {
+        SaidaPadraoBinaria();
+    }
+    return saida;
+}
+
 bool VerificaEntradas(const std::vector<std::string>& arquivos, std::ostream& erros) {
     bool todos = true;
     for (const std::string& arquivo : arquivos) {
+        if (arquivo == "-") {
+            continue; // the standard input
+        }
         Descritor fd = kSemDescritor;
         if (const int codigo = AbreLeitura(arquivo, fd)) {
             erros << "Não foi possível ler o arquivo \"" << arquivo
@@ -278,8 +562,10 @@ bool VerificaEntradas(const std::vector<std::string>& arquivos, std::ostream& er
 }
 
 int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
-            bool progresso) {
+            bool progresso, std::istream* entrada) {
     Terminal terminal{saida, erros, progresso};
+    terminal.entrada = entrada;
+    terminal.saidaDoProcesso = &saida == &std::cout;
     try {
         return ExecutaComandos(argumentos, terminal);
     } catch (const std::bad_alloc&) {

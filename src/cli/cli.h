@@ -14,8 +14,9 @@ inline constexpr int kFalha = 1;
 inline constexpr int kUsoIncorreto = 2;
 
 // Runs the tool with `argumentos` (without the program name). `progresso`: stderr is a terminal,
-// where progress bars are drawn.
+// where progress bars are drawn. `entrada`: what "-" reads; nullptr for the process's standard
+// input.
 int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
-            bool progresso = false);
+            bool progresso = false, std::istream* entrada = nullptr);
 
 } // namespace tabulon::cli

@@ -21,10 +21,13 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tabulon::cli {
+
+class CopiaEntrada;
 
 // Where a command writes: results on `saida`, messages and progress on `erros`; progress bars
 // only when `progresso` (stderr is a terminal).
@@ -32,6 +35,23 @@ struct Terminal {
     std::ostream& saida;
     std::ostream& erros;
     bool progresso = false;
+    // The standard input; nullptr: the process's own.
+    std::istream* entrada = nullptr;
+    // "--quiet": no progress bars and no follow-up lines; errors are still told.
+    bool silencioso = false;
+    // `saida` is the process's standard output.
+    bool saidaDoProcesso = false;
+
+    // The file to read for the file argument `argumento`: "-" stands for the standard input,
+    // copied once into a temporary file that goes when the command ends; any other argument is
+    // the file itself. Throws ErroArquivo when the input cannot be copied.
+    std::string Caminho(const std::string& argumento);
+    // Where follow-up lines go (summaries, the update log): `erros`, or nowhere with --quiet.
+    std::ostream& Acompanhamento();
+    // `saida`, ready for bytes that must reach it unchanged (a CSV with CR LF line ends).
+    std::ostream& SaidaBinaria();
+
+    std::shared_ptr<CopiaEntrada> copiaEntrada = nullptr;
 };
 
 // What runs a command, once its options have been read; returns the exit code.
@@ -63,7 +83,8 @@ public:
 };
 
 // Checks that every file in `arquivos` exists and is a regular file that can be opened for
-// reading. Writes one line per bad file to `erros` and returns false when any is bad.
+// reading ("-", the standard input, is always fine). Writes one line per bad file to `erros`
+// and returns false when any is bad.
 bool VerificaEntradas(const std::vector<std::string>& arquivos, std::ostream& erros);
 
 } // namespace tabulon::cli

@@ -9,6 +9,7 @@
 #include "plataforma/pasta_dados.h"
 
 #include <ctime>
+#include <memory>
 #include <ostream>
 
 namespace tabulon::cli {
@@ -22,24 +23,42 @@ std::string Hora() {
 }
 
 // Fetches the layout list and every listed layout's files into the user's data folder, each
-// log line "hh:mm:ss" + text on the output. Exit 1 when any file was not updated.
-int Atualizar(Terminal& terminal) {
+// log line "hh:mm:ss " + text on the output. Exit 1 when any file was not updated. With
+// --quiet, only what went wrong is told.
+int Atualizar(Terminal& terminal, const std::string& servidor) {
     const PastasLayout pastas(PastaDadosDoUsuario("Tabulon"), PastaDosLayoutsDoPrograma());
     auto registra = [&terminal](const std::string& texto) {
-        terminal.saida << Hora() << texto << "\n" << std::flush;
+        if (terminal.silencioso &&
+            (texto.starts_with(" Atualização iniciada") || texto.starts_with(" Atualizando "))) {
+            return;
+        }
+        // The update's own lines start with a blank; its error lines do not.
+        terminal.saida << Hora() << (texto.starts_with(' ') ? "" : " ") << texto << "\n"
+                       << std::flush;
     };
-    const ResultadoAtualizacao resultado =
-        AtualizaArquivosLayout(pastas, EnderecoServidor(), registra);
+    const ResultadoAtualizacao resultado = AtualizaArquivosLayout(
+        pastas, servidor.empty() ? EnderecoServidor() : NormalizaEndereco(servidor), registra);
     if (resultado.fim == FimAtualizacao::ErroNaLista) {
         return kFalha;
     }
-    registra(" " + TextoFimAtualizacao(resultado.falhas));
+    if (!terminal.silencioso || resultado.falhas > 0) {
+        registra(" " + TextoFimAtualizacao(resultado.falhas));
+    }
     const bool nadaBuscado = resultado.fim != FimAtualizacao::Atualizada;
     return resultado.falhas > 0 || nadaBuscado ? kFalha : kSucesso;
 }
 
-ExecucaoComando Monta(CLI::App&) {
-    return [](Terminal& terminal) { return Atualizar(terminal); };
+ExecucaoComando Monta(CLI::App& comando) {
+    auto servidor = std::make_shared<std::string>();
+    comando
+        .add_option("--servidor", *servidor,
+                    "o endereço do site de onde baixar (padrão: a variável TABULON_SERVIDOR, "
+                    "senão o endereço das Configurações do programa, senão " +
+                        EnderecoPadrao() + ")")
+        ->type_name("ENDEREÇO")
+        ->check(
+            CLI::Validator([](const std::string& valor) { return ProblemaNoEndereco(valor); }, ""));
+    return [servidor](Terminal& terminal) { return Atualizar(terminal, *servidor); };
 }
 
 const RegistroComando registro("atualizar", "baixa de novo do site a lista e os arquivos de layout",

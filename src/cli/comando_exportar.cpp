@@ -27,6 +27,7 @@ struct OpcoesExportar {
     OpcoesLeitura leitura;
     std::string layout;
     std::string pasta;
+    std::string saida; // "--saida": one record's CSV into this file, "-" the standard output
     std::string registros;
     bool unico = false;
     std::string formato = "csv";
@@ -49,6 +50,36 @@ private:
     BarraDeProgresso& barra_;
 };
 
+// "--saida": the CSV block of the one record to export, into a file (whole or not at all) or
+// onto the standard output.
+int ExportaUmRegistro(const std::vector<AbaParaExportar>& exportar, const OpcoesExportar& opcoes,
+                      Terminal& terminal) {
+    if (exportar.size() != 1) {
+        throw ErroUso("--saida grava um único registro, e o arquivo tem " +
+                      std::to_string(exportar.size()) + ": escolha um com --registros.");
+    }
+    const AbaParaExportar& aba = exportar.front();
+    const std::string codigo = CodigoParaExportacao(aba.legenda);
+    if (opcoes.saida == "-") {
+        std::ostream& saida = terminal.SaidaBinaria();
+        EscreveBloco(*aba.grade, codigo, [&saida](std::string_view texto) {
+            saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+        });
+        saida.flush();
+        return saida ? kSucesso : kFalha;
+    }
+    if (opcoes.arquivo != "-" && MesmoArquivo(opcoes.saida, opcoes.arquivo)) {
+        throw ErroUso("--saida não pode ser o próprio arquivo de dados (\"" + opcoes.arquivo +
+                      "\").");
+    }
+    GravadorAtomico gravador(opcoes.saida);
+    EscreveBloco(*aba.grade, codigo,
+                 [&gravador](std::string_view texto) { gravador.Escreve(texto); });
+    gravador.Conclui();
+    terminal.saida << opcoes.saida << "\n";
+    return kSucesso;
+}
+
 int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     const Leitura leitura = ResolveLeitura(opcoes.leitura);
     const ListaTextos registros =
@@ -59,13 +90,20 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     if (!opcoes.layout.empty()) {
         CarregaLayoutLocal(estado->tabelas, opcoes.layout, terminal.erros);
     }
+    if (opcoes.pasta.empty() == opcoes.saida.empty()) {
+        throw ErroUso(opcoes.pasta.empty() ? "Informe a pasta (-o) ou o arquivo (--saida)."
+                                           : "Use -o ou --saida, não os dois.");
+    }
+    if (!opcoes.saida.empty() && opcoes.formato != "csv") {
+        throw ErroUso("--saida grava só CSV; para planilhas, use -o PASTA.");
+    }
     if (!VerificaEntradas({opcoes.arquivo}, terminal.erros)) {
         return kFalha;
     }
     auto abas = std::make_unique<AbasRegistro>();
     abas->PreparaGrades();
     ConfiguracaoCarga config;
-    config.arquivo = opcoes.arquivo;
+    config.arquivo = terminal.Caminho(opcoes.arquivo);
     config.delimitador = leitura.delimitador;
     config.colunaRegistros = leitura.coluna;
     config.inicioCampos = leitura.ignora ? 1 : 0;
@@ -104,6 +142,9 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
         }
     }
 
+    if (!opcoes.saida.empty()) {
+        return ExportaUmRegistro(exportar, opcoes, terminal);
+    }
     PreparaPastaExportacao(opcoes.pasta);
     const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
     const std::time_t agora = std::time(nullptr);
@@ -144,8 +185,12 @@ ExecucaoComando Monta(CLI::App& comando) {
     comando
         .add_option("-o,--pasta", opcoes->pasta,
                     "a pasta onde gravar os arquivos (criada se não existir)")
-        ->type_name("PASTA")
-        ->required();
+        ->type_name("PASTA");
+    comando
+        .add_option("--saida", opcoes->saida,
+                    "em vez de -o: grava o CSV de um único registro neste arquivo; \"-\" é a "
+                    "saída padrão")
+        ->type_name("ARQUIVO");
     comando
         .add_option("--registros", opcoes->registros,
                     "exporta só estes registros, separados por vírgula (padrão: todos)")
@@ -161,7 +206,9 @@ ExecucaoComando Monta(CLI::App& comando) {
                     "registro")
         ->type_name("csv|xlsx")
         ->check(CLI::IsMember({"csv", "xlsx"}));
-    comando.add_option("ARQUIVO", opcoes->arquivo, "o arquivo de dados")->type_name("")->required();
+    comando.add_option("ARQUIVO", opcoes->arquivo, "o arquivo de dados (\"-\": a entrada padrão)")
+        ->type_name("")
+        ->required();
     return [opcoes](Terminal& terminal) { return Exportar(*opcoes, terminal); };
 }
 

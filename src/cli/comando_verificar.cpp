@@ -109,7 +109,7 @@ int Verificar(const OpcoesVerificar& opcoes, Terminal& terminal) {
             BarraDeProgresso barra(terminal.erros, NomeDe(arquivo), terminal.progresso);
             try {
                 Impressor impressor(arquivo, opcoes, terminal, barra);
-                r = VerificaArquivoSped(arquivo, impressor, limites);
+                r = VerificaArquivoSped(terminal.Caminho(arquivo), impressor, limites);
             } catch (const Erro& e) {
                 barra.Apaga();
                 terminal.erros << e.what() << "\n";
@@ -117,14 +117,15 @@ int Verificar(const OpcoesVerificar& opcoes, Terminal& terminal) {
                 continue;
             }
         } // the bar is cleared before the summary
-        terminal.erros << arquivo << ": " << ResumoVerificacao(r);
+        std::ostream& resumo = terminal.Acompanhamento();
+        resumo << arquivo << ": " << ResumoVerificacao(r);
         if (!r.leiaute.empty()) {
-            terminal.erros << " (leiaute " << r.leiaute << ")";
+            resumo << " (leiaute " << r.leiaute << ")";
         }
         for (const std::string& aviso : r.avisos) {
-            terminal.erros << "; " << aviso;
+            resumo << "; " << aviso;
         }
-        terminal.erros << "\n";
+        resumo << "\n";
         if (r.tipoArquivo.empty()) {
             invalido = true; // not a SPED file
         } else if (r.TotalErros() > 0 || (opcoes.estrito && r.totalProblemas > 0)) {
@@ -145,7 +146,9 @@ ExecucaoComando Monta(CLI::App& comando) {
         ->check(CLI::IsMember({"texto", "csv", "json"}));
     comando.add_flag("--estrito", opcoes->estrito,
                      "os avisos também contam como erros no código de saída");
-    comando.add_option("ARQUIVO", opcoes->arquivos, "os arquivos SPED a verificar")
+    comando
+        .add_option("ARQUIVO", opcoes->arquivos,
+                    "os arquivos SPED a verificar (\"-\": a entrada padrão)")
         ->type_name("")
         ->required();
     return [opcoes](Terminal& terminal) { return Verificar(*opcoes, terminal); };

@@ -81,23 +81,7 @@ std::string NomeLivre(const std::string& pasta, const std::string& nome,
 }
 
 void PreparaPastaExportacao(const std::string& pasta) {
-    namespace fs = std::filesystem;
-    std::error_code erro;
-    const fs::path caminho(pasta);
-    if (fs::is_directory(caminho, erro)) {
-        return;
-    }
-    fs::create_directories(caminho, erro);
-    if (!erro && !fs::is_directory(caminho, erro)) {
-        erro = std::make_error_code(std::errc::not_a_directory);
-    }
-    if (erro) {
-        const std::string motivo =
-            erro == std::errc::not_a_directory || erro == std::errc::file_exists
-                ? "há um arquivo com esse nome no caminho"
-                : DescreveErroSistema(erro.value());
-        throw ErroArquivo("Não foi possível criar a pasta \"" + pasta + "\": " + motivo + ".");
-    }
+    CriaPasta(pasta);
 }
 
 void PercorreLinhasDeDados(const StringGrid& grade,

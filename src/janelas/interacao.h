@@ -47,6 +47,11 @@ public:
     virtual void Bip() = 0;
     virtual void AbreEndereco(const QString& endereco) = 0;
 
+    // The folder the open dialogs start in (the folder of the data file opened last); empty
+    // leaves it to the system.
+    void DefinePastaInicial(const QString& pasta) { pastaInicial_ = pasta; }
+    const QString& PastaInicial() const { return pastaInicial_; }
+
     // Conveniences over Mensagem.
     void Informa(const QString& texto) { Mensagem(Tipo::Informacao, Botoes::Ok, texto); }
     void MostraErro(const QString& texto) { Mensagem(Tipo::Erro, Botoes::Ok, texto); }
@@ -54,6 +59,9 @@ public:
     bool Confirma(const QString& texto, Tipo tipo = Tipo::Confirmacao) {
         return Mensagem(tipo, Botoes::SimNao, texto) == Resposta::Sim;
     }
+
+private:
+    QString pastaInicial_;
 };
 
 // The seam in use. Until one is installed, a Qt implementation is used.

@@ -90,8 +90,10 @@ void PreparaDialogoArquivo(QFileDialog& dialogo) {
 
 namespace {
 
-QStringList EscolheArquivos(QWidget* pai, const QString& filtro, QFileDialog::FileMode modo) {
-    QFileDialog dialogo(pai, QStringLiteral("Abrir"), QString(), filtro);
+// The open dialog, starting in `pasta` (empty: where the system chooses).
+QStringList EscolheArquivos(QWidget* pai, const QString& filtro, QFileDialog::FileMode modo,
+                            const QString& pasta) {
+    QFileDialog dialogo(pai, QStringLiteral("Abrir"), pasta, filtro);
     dialogo.setFileMode(modo);
     PreparaDialogoArquivo(dialogo);
     if (dialogo.exec() != QDialog::Accepted) {
@@ -105,12 +107,13 @@ QStringList EscolheArquivos(QWidget* pai, const QString& filtro, QFileDialog::Fi
 QString InteracaoQt::AbreArquivo(QWidget* pai, const QString& filtro,
                                  const QString& extensaoPadrao) {
     Q_UNUSED(extensaoPadrao);
-    const QStringList nomes = EscolheArquivos(pai, filtro, QFileDialog::ExistingFile);
+    const QStringList nomes =
+        EscolheArquivos(pai, filtro, QFileDialog::ExistingFile, PastaInicial());
     return nomes.isEmpty() ? QString() : nomes.first();
 }
 
 QStringList InteracaoQt::AbreArquivos(QWidget* pai, const QString& filtro) {
-    return EscolheArquivos(pai, filtro, QFileDialog::ExistingFiles);
+    return EscolheArquivos(pai, filtro, QFileDialog::ExistingFiles, PastaInicial());
 }
 
 QString InteracaoQt::SalvaArquivo(QWidget* pai, const QString& filtro,

@@ -1,75 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The window program: the application, the main window, and the file named on the command
+// line ("tabulon ARQUIVO", as the desktop passes a file to open).
 #include "janelas/gui_aplicacao.h"
 #include "janelas/interacao.h"
 #include "janelas/interacao_qt.h"
 #include "janelas/principal.h"
-#include "layouts/leiautes_sped.h"
 #include "registros/estado.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QLineEdit>
+#include <QIcon>
 #include <QMetaObject>
 #include <QTabWidget>
-#include <QTimer>
 #include <cstring>
+#include <functional>
 #include <iostream>
 
 namespace {
 
-// "tabulon [--abas] ARQUIVO": opens ARQUIVO once the start-up has run, a SPED file (first line
-// "|0000|") with the SPED Fiscal layout. With "--abas", once the file is loaded the captions of
-// its record tabs are written one per line (the checks of the Windows build read them).
-void AbreDaLinhaDeComando(tabulon::TformPrincipal& janela, const QStringList& argumentos) {
-    const bool escreveAbas = argumentos.contains(QStringLiteral("--abas"));
-    QString arquivo;
-    for (const QString& argumento : argumentos.mid(1)) {
-        if (!argumento.startsWith(QStringLiteral("--"))) {
-            arquivo = argumento;
-        }
-    }
-    if (arquivo.isEmpty()) {
+// "--abas": the captions of the open file's record tabs, one per line (the checks of the Windows
+// build read them). Nothing when the file could not be opened (the user was told why).
+void EscreveAbas(const tabulon::TformPrincipal& janela) {
+    if (janela.ArquivoDados().isEmpty()) {
         return;
     }
-    auto* espera = new QTimer(&janela);
-    QObject::connect(espera, &QTimer::timeout, &janela, [&janela, espera, arquivo, escreveAbas] {
-        if (!janela.Iniciada() || janela.estado.EM_EXECUCAO) {
-            return;
-        }
-        if (janela.ArquivoDados().isEmpty()) {
-            QFile dados(arquivo);
-            if (janela.editDelimitador->text().isEmpty() && dados.open(QIODevice::ReadOnly) &&
-                dados.read(6) == "|0000|") {
-                const auto& chaves = janela.estado.catalogo.LAYOUTS_DISPONIVEIS;
-                for (std::size_t i = 0; i < chaves.size(); ++i) {
-                    if (tabulon::ChaveSpedFiscal(chaves[i])) {
-                        janela.comboLayout->setCurrentIndex(static_cast<int>(i) + 1);
-                        janela.comboLayoutChange();
-                        break;
-                    }
-                }
-            }
-            janela.AbreArquivoDados(arquivo);
-            if (janela.ArquivoDados().isEmpty()) {
-                espera->stop(); // not opened: the user was told why
-            }
-            return;
-        }
-        espera->stop();
-        if (escreveAbas) {
-            for (int i = 0; i < janela.PageControl1->count(); ++i) {
-                std::cout << janela.PageControl1->tabText(i).toStdString() << "\n";
-            }
-            std::cout.flush();
-        }
-    });
-    espera->start(100);
+    for (int i = 0; i < janela.PageControl1->count(); ++i) {
+        std::cout << janela.PageControl1->tabText(i).toStdString() << "\n";
+    }
+    std::cout.flush();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     tabulon::AplicacaoTabulon aplicacao(argc, argv);
+    // The installed theme's icon when there is one, else the program's own.
+    aplicacao.setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("tabulon"), QIcon(QStringLiteral(":/tabulon.png"))));
     tabulon::InteracaoQt interacao;
     tabulon::DefineInteracao(&interacao);
 
@@ -77,7 +43,14 @@ int main(int argc, char** argv) {
     tabulon::TformPrincipal janela(estado);
     tabulon::formPrincipal = &janela;
     janela.showMaximized();
-    AbreDaLinhaDeComando(janela, aplicacao.arguments());
+    if (const QString arquivo = tabulon::ArquivoDosArgumentos(aplicacao.arguments());
+        !arquivo.isEmpty()) {
+        std::function<void()> depois;
+        if (aplicacao.arguments().contains(QStringLiteral("--abas"))) {
+            depois = [&janela] { EscreveAbas(janela); };
+        }
+        janela.AbreAoIniciar(arquivo, std::move(depois));
+    }
 
     // "--layouts": once the start-up has run, writes the choices of "Layout:" one per line and
     // quits. Installation checks use it to see that an installed program finds its layouts.

@@ -117,6 +117,7 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     setStatusBar(StatusBar1);
 
     CriaMenu();
+    CriaMenuArquivos();
     LigaEventos();
     LigaEventosRegistros();
     LigaEventosAcoes();
@@ -391,7 +392,7 @@ void TformPrincipal::CriaMenu() {
 
     MenuItem10 = MainMenu1->addMenu(QStringLiteral("Ajuda"));
     MenuItem10->setObjectName(QStringLiteral("MenuItem10"));
-    MenuItem11 = acao(MenuItem10, "MenuItem11", "Ajuda On-Line");
+    MenuItem11 = acao(MenuItem10, "MenuItem11", "Manual do Tabulon");
     MenuItem14 = acao(MenuItem10, "MenuItem14", "Layout de Arquivos");
     MenuItem12 = separador(MenuItem10, "MenuItem12");
     MenuItem13 = acao(MenuItem10, "MenuItem13", "Sobre");
@@ -429,6 +430,7 @@ void TformPrincipal::showEvent(QShowEvent* evento) {
             [this] {
                 ExecutaProtegido([this] { FormShow(); });
                 iniciou_ = true;
+                AbreArquivoInicial();
             },
             Qt::QueuedConnection);
     }
@@ -504,6 +506,7 @@ void TformPrincipal::FormShow() {
     // the discovery wait on the network off the GUI thread.
     PassoPreparaListaAcoes();
     PassoDescobreLayouts();
+    RestauraPreferencias();
     PassoVerificaVersao();
 }
 

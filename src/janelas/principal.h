@@ -8,6 +8,7 @@
 #include "registros/grade.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -172,6 +173,10 @@ public:
     void MenuItem2Click();
     // Opens `nome` as the data file (the open dialog's answer, or a file dropped on the window).
     void AbreArquivoDados(const QString& nome);
+    // Opens `arquivo` as the data file once the start-up has run (the file named on the command
+    // line); at once when it has run already. `depois` runs when the opening (and its load) is
+    // over, whether or not the file could be opened.
+    void AbreAoIniciar(const QString& arquivo, std::function<void()> depois = {});
     void buttonAtualizaClick();
     void comboLayoutChange();
     void comboColunaChange();
@@ -273,9 +278,40 @@ private:
     bool redeConcluida_ = false;
     std::unique_ptr<TarefaRede> tarefaInicio_;
     bool encerrando_ = false;
+
+    // --- Files and preferences kept between runs (principal_arquivos.cpp) ----------------------
+public:
+    QMenu* menuRecentes = nullptr;        // "Arquivos recentes", in "Arquivo"
+    QAction* acaoConfiguracoes = nullptr; // "Configurações…", in "Arquivo"
+    // Shows the settings dialog.
+    void acaoConfiguracoesClick();
+
+private:
+    void CriaMenuArquivos();
+    // Fills "Arquivos recentes" from the preferences.
+    void AtualizaMenuRecentes();
+    // Before a file is opened without reading settings: a SPED file gets those of its kind (and
+    // the SPED Fiscal layout, when it is one and the layout is here).
+    void ReconheceArquivoSped(const QString& nome);
+    // A data file is being opened: the title names it; it heads the recent list; its folder is
+    // where the next open dialog starts.
+    void LembraArquivoAberto(const QString& nome);
+    // The layout chosen in "Layout:" is the one offered at the next start.
+    void LembraLayout();
+    // At start-up: the layout of the last run, and the folder of the open dialogs.
+    void RestauraPreferencias();
+    // Opens the file given to AbreAoIniciar, then runs its `depois`.
+    void AbreArquivoInicial();
+    QString arquivoInicial_;
+    std::function<void()> depoisArquivoInicial_;
 };
 
 // The one main window of the program.
 extern TformPrincipal* formPrincipal;
+
+// The data file named on the program's command line (`argumentos` as QCoreApplication gives
+// them, the program first): the first argument that is not an option, or the one after "--",
+// made absolute. Empty when there is none.
+QString ArquivoDosArgumentos(const QStringList& argumentos);
 
 } // namespace tabulon

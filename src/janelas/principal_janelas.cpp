@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands that open the other windows: export, the layout documentation,
-// the layout files update, the about box and the online help.
+// the layout files update, the about box and the manual.
 #include "janelas/atualizacaoarquivoslayout.h"
 #include "janelas/browser.h"
 #include "janelas/exportacao.h"
@@ -11,7 +11,10 @@
 #include "layouts/servidor.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QUrl>
 
 namespace tabulon {
 
@@ -30,7 +33,17 @@ void TformPrincipal::buttonExportarClick() {
 }
 
 void TformPrincipal::MenuItem11Click() {
-    interacao().AbreEndereco(Q(EnderecoServidor() + "/tabulon/documentacao.php"));
+    // The manual is installed beside the shipped layouts: it needs no network.
+    const QString manual =
+        QDir(QDir::fromNativeSeparators(Q(estado.diretorioPrograma))).filePath("manual/index.html");
+    if (!QFileInfo(manual).isFile()) {
+        interacao().MostraErro(
+            QStringLiteral("O manual do Tabulon não foi encontrado em \"%1\". Reinstale o "
+                           "programa, ou leia o manual em %2.")
+                .arg(QDir::toNativeSeparators(manual), Q(EnderecoServidor() + "/tabulon")));
+        return;
+    }
+    interacao().AbreEndereco(QUrl::fromLocalFile(manual).toString());
 }
 
 void TformPrincipal::MenuItem13Click() {

@@ -161,12 +161,16 @@ void TformPrincipal::AbreArquivoDados(const QString& nome) {
         return; // a load is running: the file waits for a new command
     }
     if (EmBranco(U(editDelimitador->text()))) {
+        ReconheceArquivoSped(nome);
+    }
+    buttonAtualiza->setEnabled(true);
+    arquivoDados_ = nome;
+    LembraArquivoAberto(nome);
+    if (EmBranco(U(editDelimitador->text()))) {
+        // The file stays chosen: "Atualizar" reads it once the settings are given.
         interacao().Informa(QStringLiteral("Informe delimitador, ou selecione um layout!"));
         return;
     }
-    buttonAtualiza->setEnabled(true);
-    setWindowTitle(Q(PRG_VERSAO) + QStringLiteral(" [") + nome + QStringLiteral("]"));
-    arquivoDados_ = nome;
     buttonAtualizaClick();
 }
 
@@ -295,6 +299,7 @@ void TformPrincipal::AjustaLargurasLayout(int aba) {
 
 void TformPrincipal::comboLayoutChange() {
     const int k = comboLayout->currentIndex();
+    LembraLayout();
     if (k <= 0) {
         editDelimitador->setText(QString());
         comboColuna->setCurrentIndex(0);

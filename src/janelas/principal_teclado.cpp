@@ -81,7 +81,7 @@ void TformPrincipal::PreparaTeclado() {
         {MenuItem5, "Sa&lvar arquivo de ajustes ...", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {MenuItem15, "A&tualizar arquivos de layout ...", {}},
         {MenuItem7, "&Sair", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {MenuItem11, "Ajuda &On-Line", {}},
+        {MenuItem11, "&Manual do Tabulon", QKeySequence(QKeySequence::HelpContents)},
         {MenuItem14, "&Layout de Arquivos", {}},
         {MenuItem13, "&Sobre", {}},
     };

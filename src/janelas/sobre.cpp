@@ -119,7 +119,8 @@ TformSobre::TformSobre(QWidget* pai) : QDialog(pai) {
     Memo3->setPlainText(QStringLiteral(
         "O Tabulon serve para visualizar e manipular arquivos com campos delimitados, "
         "principalmente os arquivos do SPED Fiscal.\n\n"
-        "O Tabulon é gratuito.\n\n"
+        "O Tabulon é gratuito e é software livre: você pode redistribuí-lo e modificá-lo nos "
+        "termos da Licença Pública Geral GNU (GNU GPL), versão 3 ou qualquer versão posterior.\n\n"
         "O programa é fornecido como está, sem garantia de qualquer tipo e sem suporte técnico. "
         "Confira sempre os arquivos gerados antes de transmiti-los.\n\n"
         "Desenvolvido e mantido pela equipe do Tabulon."));

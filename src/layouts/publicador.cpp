@@ -6,7 +6,6 @@
 #include "registros/estado.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 namespace tabulon {
@@ -27,10 +26,41 @@ std::string Aspas(const std::string& nome) {
     return "\"" + nome + "\"";
 }
 
+// The message of a site that gave no layout list, naming the address tried.
+std::string SemAcesso(const std::string& servidor) {
+    return kSemAcesso + " Endereço: " + servidor + std::string(CAMINHO_LISTA_LAYOUTS);
+}
+
 ResultadoBusca BuscaLista(const std::string& servidor, const PastasLayout& pastas,
                           const Cancelamento& cancelado) {
     return BuscaArquivo(servidor, CAMINHO_LISTA_LAYOUTS, pastas.Gravacao(),
-                        std::string(ARQUIVO_LISTA_LAYOUTS), LIMITE_LISTA, cancelado);
+                        std::string(ARQUIVO_LISTA_LAYOUTS), LIMITE_LISTA, cancelado,
+                        ProblemaNaListaLayouts);
+}
+
+// The lines of a layout file up to its first blank line.
+ListaTextos LinhasAteBranco(std::string_view corpo) {
+    ListaTextos linhas = DivideLinhas(corpo);
+    const auto branca = std::find_if(linhas.begin(), linhas.end(),
+                                     [](const std::string& l) { return EmBranco(l); });
+    linhas.erase(branca, linhas.end());
+    return linhas;
+}
+
+std::string NaLinha(const std::string& motivo, std::size_t linha) {
+    return motivo + " (linha " + std::to_string(linha + 1) + ")";
+}
+
+// A record code as layout files write them ("0000", "C100"): not blank, short, and no markup
+// (a page served in place of a file has "<" in its first part).
+bool CodigoPlausivel(std::string_view codigo) {
+    return !EmBranco(codigo) && codigo.size() <= 64 &&
+           codigo.find_first_of("<>") == std::string_view::npos;
+}
+
+bool Inteiro(std::string_view texto) {
+    long long n = 0;
+    return LeInteiro(Aparado(texto), n);
 }
 
 // What happens to each layout file of the list.
@@ -70,9 +100,24 @@ bool BuscaLayoutsDaLista(const ListaTextos& linhas, const std::string& servidor,
             observador.Inicio(nome);
             std::string falha;
             try {
+                const bool campos = nome == NomeArquivoCampos(chave);
+                const ValidaConteudo valida = [&](std::string_view corpo) {
+                    if (!campos) {
+                        return ProblemaNosRegistrosLayout(corpo);
+                    }
+                    // The records file of the same key, as it is now (fetched or not), when
+                    // it is one.
+                    const std::string caminho = pastas.Localiza(NomeArquivoRegistros(chave));
+                    std::string registros =
+                        caminho.empty() ? std::string() : LeArquivoSeExistir(caminho).value_or("");
+                    if (!ProblemaNosRegistrosLayout(registros).empty()) {
+                        registros.clear();
+                    }
+                    return ProblemaNosCamposLayout(corpo, registros);
+                };
                 const ResultadoBusca r =
                     BuscaArquivo(servidor, std::string(CAMINHO_LAYOUTS) + nome, pastas.Gravacao(),
-                                 nome, LIMITE_LAYOUT, cancelado);
+                                 nome, LIMITE_LAYOUT, cancelado, valida);
                 if (r.cancelado) {
                     return false;
                 }
@@ -94,21 +139,94 @@ bool BuscaLayoutsDaLista(const ListaTextos& linhas, const std::string& servidor,
 
 ResultadoBusca BuscaArquivo(const std::string& servidor, std::string_view caminho,
                             const std::string& pasta, const std::string& nome, std::uint64_t limite,
-                            const Cancelamento& cancelado) {
+                            const Cancelamento& cancelado, const ValidaConteudo& valida) {
     OpcoesHttp opcoes;
     opcoes.limiteBytes = limite;
     opcoes.cancelado = cancelado;
-    const RespostaHttp resposta = HttpGet(servidor + std::string(caminho), opcoes);
+    const std::string endereco = servidor + std::string(caminho);
+    const RespostaHttp resposta = HttpGet(endereco, opcoes);
     if (!resposta.Ok()) {
-        return {DescreveFalhaHttp(resposta, opcoes), resposta.erro == ErroHttp::Cancelado};
+        if (resposta.erro == ErroHttp::Cancelado) {
+            return {DescreveFalhaHttp(resposta, opcoes), true};
+        }
+        return {DescreveFalhaHttp(resposta, opcoes) + "; endereço: " + endereco};
     }
-    std::error_code erro;
-    std::filesystem::create_directories(pasta, erro);
-    if (erro) {
-        throw ErroArquivo("Não foi possível criar a pasta \"" + pasta + "\": " + erro.message() +
-                          ".");
+    if (valida) {
+        if (const std::string problema = valida(resposta.corpo); !problema.empty()) {
+            return {problema + "; endereço: " + endereco};
+        }
     }
+    CriaPasta(pasta);
     GravaArquivoAtomico(pasta + nome, resposta.corpo);
+    return {};
+}
+
+std::string ProblemaNaListaLayouts(std::string_view corpo) {
+    const std::string motivo = "a resposta do servidor não é uma lista de layouts";
+    const ListaTextos linhas = LinhasAteBranco(corpo);
+    if (linhas.empty() || !EhListaLayouts(linhas)) {
+        return NaLinha(motivo, 0);
+    }
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const ListaTextos partes = Explode(linhas[i], ";");
+        // (A key that cannot be a file name is a list line all the same: it is skipped, and
+        // said so, when the files are fetched.)
+        if (partes.size() < 5 || partes[1].size() != 1 || !Inteiro(partes[2]) ||
+            !Inteiro(partes[3]) || !Inteiro(partes[4])) {
+            return NaLinha(motivo, i);
+        }
+    }
+    return {};
+}
+
+std::string ProblemaNosRegistrosLayout(std::string_view corpo) {
+    const std::string motivo = "a resposta do servidor não é um arquivo de registros de layout";
+    const ListaTextos linhas = LinhasAteBranco(corpo);
+    if (linhas.empty()) {
+        return NaLinha(motivo, 0);
+    }
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const ListaTextos partes = Explode(linhas[i], ";");
+        if (partes.size() < 2 || !CodigoPlausivel(partes[0])) {
+            return NaLinha(motivo, i);
+        }
+    }
+    return {};
+}
+
+std::string ProblemaNosCamposLayout(std::string_view corpo, std::string_view registros) {
+    const std::string motivo = "a resposta do servidor não é um arquivo de campos de layout";
+    std::set<std::string> codigos;
+    for (const std::string& linha : LinhasAteBranco(registros)) {
+        const ListaTextos partes = Explode(linha, ";");
+        if (!partes.empty()) {
+            codigos.insert(partes[0]);
+        }
+    }
+    const ListaTextos linhas = LinhasAteBranco(corpo);
+    if (codigos.empty()) {
+        // Nothing to compare with: every line but a header is a field line.
+        for (std::size_t i = 0; i < linhas.size(); ++i) {
+            if (Explode(linhas[i], ";").size() < 6 && (i > 0 || linhas.size() == 1)) {
+                return NaLinha(motivo, i);
+            }
+        }
+        return linhas.empty() ? NaLinha(motivo, 0) : std::string();
+    }
+    // The lines the loader reads (those of the layout's records) are field lines.
+    bool algumRegistro = false;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const ListaTextos partes = Explode(linhas[i], ";");
+        if (!partes.empty() && codigos.count(partes[0]) > 0) {
+            if (partes.size() < 6) {
+                return NaLinha(motivo, i);
+            }
+            algumRegistro = true;
+        }
+    }
+    if (!algumRegistro) {
+        return motivo + " (nenhuma linha é de um registro do layout)";
+    }
     return {};
 }
 
@@ -152,7 +270,7 @@ bool DescobreLayouts(CatalogoLayouts& catalogo, const PastasLayout& pastas,
             }
         } else if (linhas || !lista.Ok()) {
             // Asked for and not had: a list that is no list, or no list at all.
-            dialogo.MostraErro(kSemAcesso);
+            dialogo.MostraErro(SemAcesso(servidor));
         }
     }
     // The layout list must exist.
@@ -163,7 +281,7 @@ bool DescobreLayouts(CatalogoLayouts& catalogo, const PastasLayout& pastas,
                 return false;
             }
             if (!lista.Ok()) {
-                dialogo.MostraErro(kSemAcesso);
+                dialogo.MostraErro(SemAcesso(servidor));
             }
         } catch (const ErroArquivo& e) {
             dialogo.MostraErro(e.what());
@@ -215,7 +333,7 @@ ResultadoAtualizacao AtualizaArquivosLayout(const PastasLayout& pastas, const st
     }
     const auto linhas = LeListaLayouts(pastas);
     if (!linhas || !EhListaLayouts(*linhas)) {
-        registra(" " + kSemAcesso);
+        registra(" " + SemAcesso(servidor));
         resultado.fim = FimAtualizacao::NaoEhLista;
         return resultado;
     }

@@ -41,12 +41,29 @@ struct ResultadoBusca {
     bool Ok() const { return falha.empty(); }
 };
 
-// GETs `servidor` + `caminho`; a 2xx body of at most `limite` bytes replaces the local file
-// `nome` in `pasta` (created when missing), whole or not at all. Any other outcome leaves the
-// local file as it was. Throws ErroArquivo when the folder or the file cannot be written.
+// Why a downloaded body is not what its file should be (empty when it is): a 200 answer may
+// still be a captive portal's or an expired session's page.
+using ValidaConteudo = std::function<std::string(std::string_view corpo)>;
+
+// GETs `servidor` + `caminho`; a 2xx body of at most `limite` bytes that `valida` accepts (when
+// given) replaces the local file `nome` in `pasta` (created when missing), whole or not at all.
+// Any other outcome leaves the local file as it was; `falha` then ends with the address tried
+// ("…; endereço: http://…"). Throws ErroArquivo when the folder or the file cannot be written.
 ResultadoBusca BuscaArquivo(const std::string& servidor, std::string_view caminho,
                             const std::string& pasta, const std::string& nome, std::uint64_t limite,
-                            const Cancelamento& cancelado = {});
+                            const Cancelamento& cancelado = {}, const ValidaConteudo& valida = {});
+
+// What a download must be before it replaces a local file. Each gives the reason in Portuguese,
+// lower case, or an empty text when the body is fine.
+// The layout list: a first line with "sped_" and, up to the first blank line, lines of five
+// ";"-separated parts (a key, a one-character delimiter, three integers).
+std::string ProblemaNaListaLayouts(std::string_view corpo);
+// A records file: up to the first blank line (at least one line), "code;description" lines.
+std::string ProblemaNosRegistrosLayout(std::string_view corpo);
+// A fields file of the layout whose records file is `registros` (empty when there is none to
+// compare with): at least one line of one of its records, each such line of six parts; without
+// records, every line but a header of six parts.
+std::string ProblemaNosCamposLayout(std::string_view corpo, std::string_view registros);
 
 // A layout key becomes part of file names: only letters, digits, "_" and "-" are taken.
 bool ChaveValida(std::string_view chave);

@@ -73,6 +73,12 @@ std::string CaminhoDoPrograma();
 // Whether the standard error stream is a terminal (progress bars are drawn only there).
 bool ErroPadraoEhTerminal();
 
+// The process's standard input, to read with Le() byte for byte (no line-end translation).
+Descritor EntradaPadrao();
+// Makes the C and C++ standard output write bytes as given from now on (on Windows it would
+// turn LF into CR LF); flush it before. Nothing to do on POSIX.
+void SaidaPadraoBinaria();
+
 // A block of at least `bytes` bytes of private memory, on huge pages where the system has them;
 // `reservado` is the size actually taken (pass it back to LiberaMemoriaGrande). nullptr when
 // there is no memory.

@@ -208,6 +208,12 @@ std::string CaminhoDoPrograma() {
     return std::string(caminho, static_cast<std::size_t>(n));
 }
 
+Descritor EntradaPadrao() {
+    return STDIN_FILENO;
+}
+
+void SaidaPadraoBinaria() {}
+
 bool ErroPadraoEhTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }

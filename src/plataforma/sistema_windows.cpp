@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <new>
 #include <vector>
 
@@ -281,6 +284,14 @@ std::string CaminhoDoPrograma() {
         }
         caminho.resize(caminho.size() * 2);
     }
+}
+
+Descritor EntradaPadrao() {
+    return reinterpret_cast<Descritor>(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
+void SaidaPadraoBinaria() {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 bool ErroPadraoEhTerminal() {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 
@@ -26,7 +27,8 @@ QString PastaComLayoutsDistribuidos(const QString& pasta) {
     return pasta;
 }
 
-JanelaDeTeste::JanelaDeTeste(QString dir, bool esperaRede) : diretorio(std::move(dir)) {
+JanelaDeTeste::JanelaDeTeste(QString dir, bool esperaRede, const QString& preferencias)
+    : diretorio(std::move(dir)) {
     if (diretorio.isEmpty()) {
         // A fresh installation: the shipped layout set next to the program.
         temporario = std::make_unique<QTemporaryDir>();
@@ -36,6 +38,8 @@ JanelaDeTeste::JanelaDeTeste(QString dir, bool esperaRede) : diretorio(std::move
     // another test's.
     dados = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", dados->path().toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       preferencias.isEmpty() ? dados->path() : preferencias);
     janela = std::make_unique<TformPrincipal>(estado, diretorio);
     formPrincipal = janela.get();
     janela->show();

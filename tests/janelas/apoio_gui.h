@@ -19,9 +19,11 @@ QString PastaComLayoutsDistribuidos(const QString& pasta);
 
 // A main window over its own state, program directory and user data folder, shown and through
 // its start-up (with `esperaRede`, its network part too). By default the directory is a new one
-// holding the shipped layout set.
+// holding the shipped layout set. The preferences kept between runs are read from and written to
+// `preferencias`; by default, a new folder of this window alone.
 struct JanelaDeTeste {
-    explicit JanelaDeTeste(QString diretorio = {}, bool esperaRede = true);
+    explicit JanelaDeTeste(QString diretorio = {}, bool esperaRede = true,
+                           const QString& preferencias = {});
     ~JanelaDeTeste();
 
     std::unique_ptr<QTemporaryDir> temporario;

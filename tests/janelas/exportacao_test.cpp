@@ -264,12 +264,8 @@ void TesteExportacao::sobreEColaboradores() {
     QTest::mouseClick(s.urlLabel2, Qt::LeftButton);
     QCOMPARE(usuario.enderecosAbertos, QStringList({"http://127.0.0.1:9/tabulon"}));
 
-    // "Ajuda On-Line" opens the documentation page of the same server.
-    JanelaDeTeste t;
-    usuario.enderecosAbertos.clear();
-    t->MenuItem11->trigger();
-    QCOMPARE(usuario.enderecosAbertos,
-             QStringList({"http://127.0.0.1:9/tabulon/documentacao.php"}));
+    // The license, in short ("Manual do Tabulon" is in arquivos_test).
+    QVERIFY(s.Memo3->toPlainText().contains("GNU GPL), versão 3 ou qualquer versão posterior"));
 
     TformColaboradores c;
     QCOMPARE(c.windowTitle(), QStringLiteral("Tabulon - Colaboradores"));

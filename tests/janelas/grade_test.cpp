@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,7 +295,7 @@ void TesteGrade::soltarArquivoAbre() {
     QDropEvent solta(QPointF(50, 50), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &solta);
     QTRY_COMPARE(Abas(w), QStringList({"0000 [1]", "C100 [2]", "C170 [4]", "9999 [1]"}));
-    QCOMPARE(w.windowTitle(), "Tabulon v1.0.11 [" + arquivo + "]");
+    QCOMPARE(w.windowTitle(), QFileInfo(arquivo).fileName() + " — Tabulon");
     QVERIFY(usuario.filtrosVistos.isEmpty()); // no open dialog
     // Text that is no file is refused.
     QMimeData texto;

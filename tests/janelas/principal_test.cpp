@@ -174,17 +174,18 @@ void TestePrincipal::menuCompleto() {
         return l;
     };
     QCOMPARE(w.MenuItem1->title(), QStringLiteral("&Arquivo"));
-    QCOMPARE(itens(w.MenuItem1),
-             QStringList({"MenuItem9=Novo", "MenuItem8=-", "MenuItem2=Abrir arquivo de dados ...",
-                          "MenuItem3=Abrir arquivo de ajustes ...",
-                          "MenuItem5=Salvar arquivo de ajustes ...",
-                          "menuVerificar=Verificar arquivo", "menuApuracao=Apuração do ICMS ...",
-                          "menuCorrigir=Corrigir totais do SPED ...", "menuComparar=Comparar com…",
-                          "MenuItem6=-", "MenuItem15=Atualizar arquivos de layout ...",
-                          "MenuItem16=-", "MenuItem7=Sair"}));
+    QCOMPARE(
+        itens(w.MenuItem1),
+        QStringList({"MenuItem9=Novo", "MenuItem8=-", "MenuItem2=Abrir arquivo de dados ...",
+                     "menuRecentes=Arquivos recentes", "MenuItem3=Abrir arquivo de ajustes ...",
+                     "MenuItem5=Salvar arquivo de ajustes ...", "menuVerificar=Verificar arquivo",
+                     "menuApuracao=Apuração do ICMS ...",
+                     "menuCorrigir=Corrigir totais do SPED ...", "menuComparar=Comparar com…",
+                     "MenuItem6=-", "MenuItem15=Atualizar arquivos de layout ...",
+                     "acaoConfiguracoes=Configurações…", "MenuItem16=-", "MenuItem7=Sair"}));
     QCOMPARE(w.MenuItem10->title().remove('&'), QStringLiteral("Ajuda"));
     QCOMPARE(itens(w.MenuItem10),
-             QStringList({"MenuItem11=Ajuda On-Line", "MenuItem14=Layout de Arquivos",
+             QStringList({"MenuItem11=Manual do Tabulon", "MenuItem14=Layout de Arquivos",
                           "MenuItem12=-", "MenuItem13=Sobre"}));
 }
 

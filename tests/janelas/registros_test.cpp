@@ -68,7 +68,7 @@ void TesteRegistros::abreArquivoSped() {
     Abre(w, usuario, arquivo);
 
     QCOMPARE(usuario.filtrosVistos, QStringList({QString()}));
-    QCOMPARE(w.windowTitle(), "Tabulon v1.0.11 [" + arquivo + "]");
+    QCOMPARE(w.windowTitle(), QFileInfo(arquivo).fileName() + " — Tabulon");
     QVERIFY(w.buttonAtualiza->isEnabled());
     QCOMPARE(Abas(w), QStringList({"0000 [1]", "C100 [2]", "9999 [1]"}));
     QCOMPARE(Celula(w, 1, 0, 1), QStringLiteral("2"));

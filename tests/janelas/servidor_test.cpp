@@ -92,6 +92,7 @@ private slots:
     void janelaDeAtualizacao();
     void atualizacaoComErroNaLista();
     void falhasNaoSubstituemArquivos();
+    void paginaNaoSubstituiLayouts();
     void servidorParadoJanelaResponde();
     void cancelarParaAtualizacao();
     void configuracoesPelaChave();
@@ -234,7 +235,8 @@ void TesteServidor::falhasNaoSubstituemArquivos() {
                              r.status = 404;
                              r.set_content("<html>404</html>", "text/html");
                          });
-    qputenv("TABULON_SERVIDOR", servidor.Inicia().c_str());
+    const QString endereco = Q(servidor.Inicia());
+    qputenv("TABULON_SERVIDOR", endereco.toUtf8());
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     auto conteudo = [&](const QString& nome) {
@@ -251,11 +253,14 @@ void TesteServidor::falhasNaoSubstituemArquivos() {
         SemHora(janela.Memo1->toPlainText()),
         QStringList({" Atualização iniciada", " Atualizando arquivo \"layouts_disponiveis.txt\"",
                      " Erro ao atualizar arquivo \"layouts_disponiveis.txt\": erro no "
-                     "servidor (500)",
+                     "servidor (500); endereço: " +
+                         endereco + "/tabulon/arquivos_texto/layouts_disponiveis.txt",
                      " Atualizando arquivo \"orvane_layout_-_sped_fiscal_registros.csv\"",
                      " Atualizando arquivo \"orvane_layout_-_sped_fiscal_campos.csv\"",
                      " Erro ao atualizar arquivo \"orvane_layout_-_sped_fiscal_campos.csv\": "
-                     "não encontrado no servidor (404)",
+                     "não encontrado no servidor (404); endereço: " +
+                         endereco +
+                         "/tabulon/downloads/layouts/orvane_layout_-_sped_fiscal_campos.csv",
                      " Fim da atualização. 2 arquivos não foram atualizados."}));
     QCOMPARE(usuario.Textos(),
              QStringList({"Fim da atualização. 2 arquivos não foram atualizados."}));
@@ -265,6 +270,44 @@ void TesteServidor::falhasNaoSubstituemArquivos() {
     QCOMPARE(dados.entryList(QDir::Files),
              QStringList({"orvane_layout_-_sped_fiscal_registros.csv"}));
     QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
+}
+
+void TesteServidor::paginaNaoSubstituiLayouts() {
+    // A captive portal answers 200 with its login page for every address: the update keeps the
+    // layouts the user has, says which files were not updated and where they were looked for,
+    // and the layout still loads.
+    ServidorHttp servidor;
+    servidor.Rotas().Get(R"(/tabulon/.*)", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<html><body><form>Entre na rede: usuário; senha</form></body></html>",
+                      "text/html");
+    });
+    const QString endereco = Q(servidor.Inicia());
+    qputenv("TABULON_SERVIDOR", endereco.toUtf8());
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformAtualizacaoLayout janela(*t.janela);
+    janela.show();
+    janela.Button2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!janela.EmAndamento(), 20000);
+    const QStringList linhas = SemHora(janela.Memo1->toPlainText());
+    QCOMPARE(linhas.size(), 8);
+    QCOMPARE(linhas[2], " Erro ao atualizar arquivo \"layouts_disponiveis.txt\": a resposta do "
+                        "servidor não é uma lista de layouts (linha 1); endereço: " +
+                            endereco + "/tabulon/arquivos_texto/layouts_disponiveis.txt");
+    QVERIFY2(linhas[4].contains("não é um arquivo de registros de layout"), qPrintable(linhas[4]));
+    QVERIFY2(linhas[6].contains("não é um arquivo de campos de layout"), qPrintable(linhas[6]));
+    QCOMPARE(linhas[7], " Fim da atualização. 3 arquivos não foram atualizados.");
+    QCOMPARE(usuario.Textos(),
+             QStringList({"Fim da atualização. 3 arquivos não foram atualizados."}));
+    QVERIFY(QDir(Q(t.estado.diretorioDados)).entryList(QDir::Files).isEmpty());
+    // The shipped layout still gives the columns their names.
+    QCOMPARE(Itens(t->comboLayout), QStringList({"Nenhum", "Sped Fiscal"}));
+    Escolhe(t->comboLayout, 1);
+    const QString arquivo =
+        Grava(t.temporario->path(), "sped.txt", "|0000|017|0|01012023|31012023|X|\r\n|9999|2|\r\n");
+    Abre(*t.janela, usuario, arquivo);
+    QCOMPARE(usuario.Textos().size(), 1); // only the end of the update was told
+    QCOMPARE(Celula(*t.janela, 0, 2, 0), QStringLiteral("[2] COD_VER"));
 }
 
 void TesteServidor::servidorParadoJanelaResponde() {

@@ -18,8 +18,19 @@ using teste::ServidorHttp;
 const std::string kRaizPublicacao = std::string(TABULON_PUBLICACAO) + "/..";
 const std::string kCampos = "orvane_layout_-_sped_fiscal_campos.csv";
 const std::string kRegistros = "orvane_layout_-_sped_fiscal_registros.csv";
-const std::string kSemAcesso = "Não foi possível acessar o site do Tabulon. Verifique suas "
-                               "configurações de acesso a internet.";
+const std::string kSemAcessoSemEndereco = "Não foi possível acessar o site do Tabulon. "
+                                          "Verifique suas configurações de acesso a internet.";
+// The message names the address of the list it tried.
+std::string SemAcesso(const std::string& servidor) {
+    return kSemAcessoSemEndereco + " Endereço: " + servidor +
+           "/tabulon/arquivos_texto/layouts_disponiveis.txt";
+}
+// A well-formed layout file of the name asked for: a records file, or a fields file of its
+// "0000" record.
+std::string ArquivoDeLayout(const std::string& nome) {
+    return nome.ends_with("_campos.csv") ? "0000;01;REG;Texto fixo;C;004\r\n"
+                                         : "0000;" + nome + "\r\n";
+}
 
 // Records the questions and messages of a discovery and answers from a list.
 class DialogoRoteirizado : public DialogoDescoberta {
@@ -67,7 +78,7 @@ protected:
                                      r.set_content("<html>erro</html>", "text/html");
                                      return;
                                  }
-                                 r.set_content("0000;" + nome + "\r\n", "text/csv");
+                                 r.set_content(ArquivoDeLayout(nome), "text/csv");
                              });
         return servidor.Inicia();
     }
@@ -105,11 +116,14 @@ TEST_F(Publicador, BuscaUmArquivo) {
         std::uint64_t limite;
         std::string falha;
     };
+    // Each reason names the address tried.
     for (const Caso& c :
-         {Caso{endereco, "/nao/existe.txt", LIMITE_LAYOUT, "não encontrado no servidor (404)"},
+         {Caso{endereco, "/nao/existe.txt", LIMITE_LAYOUT,
+               "não encontrado no servidor (404); endereço: " + endereco + "/nao/existe.txt"},
           Caso{"http://127.0.0.1:9", "/y.txt", LIMITE_LAYOUT,
-               "não foi possível conectar ao servidor"},
-          Caso{endereco, caminho, 1000, "arquivo maior que o limite de 1000 bytes"}}) {
+               "não foi possível conectar ao servidor; endereço: http://127.0.0.1:9/y.txt"},
+          Caso{endereco, caminho, 1000,
+               "arquivo maior que o limite de 1000 bytes; endereço: " + endereco + caminho}}) {
         EXPECT_EQ(BuscaArquivo(c.servidor, c.caminho, dir, "y.txt", c.limite).falha, c.falha);
         EXPECT_EQ(LeArquivo(dir + "y.txt"), "antigo\r\n");
     }
@@ -141,7 +155,7 @@ TEST_F(Publicador, DownloadInterrompidoNaoEstragaOArquivo) {
     const std::string endereco = servidor.Inicia();
     GravaArquivoAtomico(dir + "meio.txt", "inteiro");
     EXPECT_EQ(BuscaArquivo(endereco, "/meio.txt", dir, "meio.txt", LIMITE_LAYOUT).falha,
-              "conexão interrompida");
+              "conexão interrompida; endereço: " + endereco + "/meio.txt");
     EXPECT_EQ(LeArquivo(dir + "meio.txt"), "inteiro");
     // Cancelled before an answer: nothing changes, and the outcome says so.
     const ResultadoBusca cancelada =
@@ -177,15 +191,16 @@ TEST_F(Publicador, ListaQueNaoEListaEChavesHostis) {
         std::vector<std::string> pedidos;
     };
     const std::vector<Caso> casos = {
-        {"<html><body>404 Not Found</body></html>\r\n", 404, {kSemAcesso}, {}},
-        {"<html><body>500</body></html>\r\n", 500, {kSemAcesso}, {}},
-        {"<html><body>Bem-vindo</body></html>\r\n", 200, {kSemAcesso}, {}},
-        {"", 200, {kSemAcesso}, {}}, // an empty list is not a list either
+        {"<html><body>404 Not Found</body></html>\r\n", 404, {"-"}, {}},
+        {"<html><body>500</body></html>\r\n", 500, {"-"}, {}},
+        {"<html><body>Bem-vindo</body></html>\r\n", 200, {"-"}, {}},
+        {"", 200, {"-"}, {}}, // an empty list is not a list either
         {"sped_a;|;1;1;1\r\n\r\nsped_b;|;1;1;1\r\n",
          200,
          {}, // a blank line stops the fetching
          {"orvane_layout_-_sped_a_registros.csv", "orvane_layout_-_sped_a_campos.csv"}},
-        {"sped_x;|\r\n../fora;|\r\na/b;|\r\n;|\r\nsped_x;,\r\nsped_y;|\r\n",
+        {"sped_x;|;1;1;1\r\n../fora;|;1;1;1\r\na/b;|;1;1;1\r\n;|;1;1;1\r\nsped_x;,;0;0;0\r\n"
+         "sped_y;|;1;1;1\r\n",
          200,
          {}, // keys that are no names; a key repeated is fetched once
          {"orvane_layout_-_sped_x_registros.csv", "orvane_layout_-_sped_x_campos.csv",
@@ -204,17 +219,18 @@ TEST_F(Publicador, ListaQueNaoEListaEChavesHostis) {
         publicador.Rotas().Get(R"(/tabulon/downloads/layouts/(.*))",
                                [this](const httplib::Request& q, httplib::Response& r) {
                                    pedidos.push_back(q.matches[1]);
-                                   r.set_content("x", "text/csv");
+                                   r.set_content(ArquivoDeLayout(q.matches[1]), "text/csv");
                                });
         const std::string endereco = publicador.Inicia();
         DialogoRoteirizado dialogo;
         dialogo.respostas = {true};
         CatalogoLayouts catalogo;
         EXPECT_TRUE(DescobreLayouts(catalogo, Pastas(), endereco, dialogo));
-        EXPECT_EQ(dialogo.erros, c.erros) << c.lista;
+        EXPECT_EQ(dialogo.erros, c.erros.empty() ? ListaTextos{} : ListaTextos{SemAcesso(endereco)})
+            << c.lista;
         EXPECT_EQ(pedidos, c.pedidos) << c.lista;
-        // An error page is never saved as the list.
-        EXPECT_EQ(fs::exists(dados + "layouts_disponiveis.txt"), c.status == 200) << c.lista;
+        // An error page, or a 200 answer that is no list, is never saved as the list.
+        EXPECT_EQ(fs::exists(dados + "layouts_disponiveis.txt"), c.erros.empty()) << c.lista;
         EXPECT_FALSE(fs::exists(raiz / "fora_campos.csv"));
     }
 }
@@ -226,7 +242,8 @@ TEST_F(Publicador, SemServidorEErroDeGravacao) {
     EXPECT_TRUE(DescobreLayouts(catalogo, Pastas(), "http://127.0.0.1:9", dialogo));
     EXPECT_EQ(dialogo.perguntas, (ListaTextos{MENSAGEM_NENHUM_LAYOUT, MENSAGEM_SEM_LISTA}));
     // Each fetch the user asked for and did not get is told.
-    EXPECT_EQ(dialogo.erros, (ListaTextos{kSemAcesso, kSemAcesso}));
+    EXPECT_EQ(dialogo.erros,
+              (ListaTextos{SemAcesso("http://127.0.0.1:9"), SemAcesso("http://127.0.0.1:9")}));
     EXPECT_TRUE(Arquivos(dados).empty());
     EXPECT_TRUE(catalogo.LAYOUTS_DISPONIVEIS_C.empty());
 
@@ -249,7 +266,8 @@ TEST_F(Publicador, SemServidorEErroDeGravacao) {
 }
 
 TEST_F(Publicador, RegistroDaAtualizacao) {
-    const std::string endereco = Publica("sped_a;|;1;1;1\r\nsped_b;|\r\n../x;|\r\nsped_a;,\r\n");
+    const std::string endereco =
+        Publica("sped_a;|;1;1;1\r\nsped_b;|;1;1;0\r\n../x;|;1;1;1\r\nsped_a;,;0;0;0\r\n");
     ListaTextos registro;
     auto registra = [&](const std::string& t) { registro.push_back(t); };
     std::vector<std::pair<int, int>> progresso;
@@ -315,20 +333,27 @@ TEST_F(Publicador, ErrosDoServidorNaoSubstituemArquivos) {
         const auto fim = AtualizaArquivosLayout(Pastas(), endereco, registra);
         EXPECT_EQ(fim.fim, FimAtualizacao::Atualizada);
         EXPECT_EQ(fim.falhas, 3);
-        EXPECT_EQ(registro,
-                  (ListaTextos{" Atualização iniciada",
-                               " Atualizando arquivo \"layouts_disponiveis.txt\"",
-                               " Erro ao atualizar arquivo \"layouts_disponiveis.txt\": " +
-                                   std::string(status == 404 ? "não encontrado no servidor (404)"
-                                                             : "erro no servidor (500)"),
-                               " Atualizando arquivo \"orvane_layout_-_sped_a_registros.csv\"",
-                               " Atualizando arquivo \"orvane_layout_-_sped_a_campos.csv\"",
-                               " Erro ao atualizar arquivo \"orvane_layout_-_sped_a_campos.csv\": "
-                               "não encontrado no servidor (404)",
-                               " Atualizando arquivo \"orvane_layout_-_sped_b_registros.csv\"",
-                               " Erro ao atualizar arquivo "
-                               "\"orvane_layout_-_sped_b_registros.csv\": erro no servidor (500)",
-                               " Atualizando arquivo \"orvane_layout_-_sped_b_campos.csv\""}));
+        EXPECT_EQ(
+            registro,
+            (ListaTextos{
+                " Atualização iniciada", " Atualizando arquivo \"layouts_disponiveis.txt\"",
+                " Erro ao atualizar arquivo \"layouts_disponiveis.txt\": " +
+                    std::string(status == 404 ? "não encontrado no servidor (404)"
+                                              : "erro no servidor (500)") +
+                    "; endereço: " + endereco + "/tabulon/arquivos_texto/layouts_disponiveis.txt",
+                " Atualizando arquivo \"orvane_layout_-_sped_a_registros.csv\"",
+                " Atualizando arquivo \"orvane_layout_-_sped_a_campos.csv\"",
+                " Erro ao atualizar arquivo \"orvane_layout_-_sped_a_campos.csv\": "
+                "não encontrado no servidor (404); endereço: " +
+                    endereco + "/tabulon/downloads/layouts/orvane_layout_-_sped_a_campos.csv",
+                " Atualizando arquivo \"orvane_layout_-_sped_b_registros.csv\"",
+                " Erro ao atualizar arquivo "
+                "\"orvane_layout_-_sped_b_registros.csv\": erro no servidor (500); "
+                "endereço: " +
+                    endereco +
+                    "/tabulon/downloads/layouts/"
+                    "orvane_layout_-_sped_b_registros.csv",
+                " Atualizando arquivo \"orvane_layout_-_sped_b_campos.csv\""}));
         for (const auto& [nome, conteudo] : antigos) {
             EXPECT_EQ(LeArquivo(dados + nome), conteudo) << nome;
         }
@@ -347,6 +372,118 @@ TEST_F(Publicador, ErrosDoServidorNaoSubstituemArquivos) {
     EXPECT_EQ(registro.back(), " Atualização cancelada.");
     for (const auto& [nome, conteudo] : antigos) {
         EXPECT_EQ(LeArquivo(dados + nome), conteudo) << nome;
+    }
+}
+
+// A captive portal or an expired session answers 200 with a page: nothing of it replaces the
+// user's list or layouts; each file that was not updated is counted and named, with its address.
+TEST_F(Publicador, RespostaQueNaoELayoutNaoSubstituiArquivos) {
+    const std::string kPagina = "<!DOCTYPE html>\r\n<html><head><title>Login</title></head>"
+                                "<body style=\"a:b;c:d\">Sessão expirada</body></html>\r\n";
+    const std::string kLista = "sped_a;|;1;1;1\r\n";
+    bool pagina = false;
+    servidor.Rotas().Get(R"(/tabulon/(arquivos_texto|downloads/layouts)/(.*))",
+                         [&](const httplib::Request& q, httplib::Response& r) {
+                             const std::string nome = q.matches[2];
+                             r.set_content(pagina                   ? kPagina
+                                           : nome.ends_with(".txt") ? kLista
+                                                                    : ArquivoDeLayout(nome),
+                                           "text/html");
+                         });
+    const std::string endereco = servidor.Inicia();
+    ListaTextos registro;
+    auto registra = [&](const std::string& t) { registro.push_back(t); };
+    ASSERT_EQ(AtualizaArquivosLayout(Pastas(), endereco, registra).falhas, 0);
+    const std::map<std::string, std::string> bons = {
+        {"layouts_disponiveis.txt", kLista},
+        {"orvane_layout_-_sped_a_registros.csv",
+         ArquivoDeLayout("orvane_layout_-_sped_a_registros.csv")},
+        {"orvane_layout_-_sped_a_campos.csv", ArquivoDeLayout("orvane_layout_-_sped_a_campos.csv")},
+    };
+
+    pagina = true;
+    registro.clear();
+    const ResultadoAtualizacao fim = AtualizaArquivosLayout(Pastas(), endereco, registra);
+    EXPECT_EQ(fim.fim, FimAtualizacao::Atualizada); // with the list the user had
+    EXPECT_EQ(fim.falhas, 3);
+    const std::string lista = endereco + "/tabulon/arquivos_texto/layouts_disponiveis.txt";
+    const std::string layouts = endereco + "/tabulon/downloads/layouts/";
+    EXPECT_EQ(
+        registro,
+        (ListaTextos{" Atualização iniciada", " Atualizando arquivo \"layouts_disponiveis.txt\"",
+                     " Erro ao atualizar arquivo \"layouts_disponiveis.txt\": a resposta do "
+                     "servidor não é uma lista de layouts (linha 1); endereço: " +
+                         lista,
+                     " Atualizando arquivo \"orvane_layout_-_sped_a_registros.csv\"",
+                     " Erro ao atualizar arquivo \"orvane_layout_-_sped_a_registros.csv\": "
+                     "a resposta do servidor não é um arquivo de registros de layout "
+                     "(linha 1); endereço: " +
+                         layouts + "orvane_layout_-_sped_a_registros.csv",
+                     " Atualizando arquivo \"orvane_layout_-_sped_a_campos.csv\"",
+                     " Erro ao atualizar arquivo \"orvane_layout_-_sped_a_campos.csv\": a "
+                     "resposta do servidor não é um arquivo de campos de layout (nenhuma "
+                     "linha é de um registro do layout); endereço: " +
+                         layouts + "orvane_layout_-_sped_a_campos.csv"}));
+    for (const auto& [nome, conteudo] : bons) {
+        EXPECT_EQ(LeArquivo(dados + nome), conteudo) << nome;
+    }
+    EXPECT_EQ(TextoFimAtualizacao(fim.falhas),
+              "Fim da atualização. 3 arquivos não foram atualizados.");
+}
+
+TEST(ConteudoBaixado, ListaRegistrosECampos) {
+    struct Caso {
+        std::string corpo;
+        std::string problema; // empty: fine
+    };
+    const std::string lista = "a resposta do servidor não é uma lista de layouts";
+    for (const Caso& c : std::vector<Caso>{
+             {"sped_fiscal;|;1;1;1\r\n", ""},
+             {"sped_fiscal;|;1;1;1\nsped_outro ; ;0; 1 ;0\n\nqualquer coisa\n", ""},
+             {"sped_a;|;1;1;1\r\n../x;|;1;1;1\r\n", ""}, // keys are checked when fetched
+             {"", lista + " (linha 1)"},
+             {"<html>sped_fiscal;|;1;1;1</html>\r\n", lista + " (linha 1)"}, // markup around
+             {"layout;|;1;1;1\r\n", lista + " (linha 1)"}, // no "sped_" in the first line
+             {"sped_a;|;1;1\r\n", lista + " (linha 1)"},
+             {"sped_a;|;1;1;1\r\nsped_b;||;1;1;1\r\n", lista + " (linha 2)"},
+             {"sped_a;|;1;1;1\r\nsped_b;|;x;1;1\r\n", lista + " (linha 2)"},
+             {"sped_a;|;1;1;1\r\n<p>sped_b</p>\r\n", lista + " (linha 2)"},
+         }) {
+        EXPECT_EQ(ProblemaNaListaLayouts(c.corpo), c.problema) << c.corpo;
+    }
+    const std::string registros = "a resposta do servidor não é um arquivo de registros de layout";
+    for (const Caso& c : std::vector<Caso>{
+             {"0000;ABERTURA\r\nC100;NOTA\r\n", ""},
+             {"0000;ABERTURA\r\n\r\n<html>\r\n", ""}, // reading stops at a blank line
+             {"", registros + " (linha 1)"},
+             {"<html><style>a{b:c;d:e}</style></html>\r\n", registros + " (linha 1)"},
+             {"0000;ABERTURA\r\nSessão expirada\r\n", registros + " (linha 2)"},
+             {" ;sem código\r\n", registros + " (linha 1)"},
+         }) {
+        EXPECT_EQ(ProblemaNosRegistrosLayout(c.corpo), c.problema) << c.corpo;
+    }
+    const std::string campos = "a resposta do servidor não é um arquivo de campos de layout";
+    const std::string doLayout = "0000;ABERTURA\r\nC100;NOTA\r\n";
+    struct CasoCampos {
+        std::string corpo;
+        std::string registros;
+        std::string problema;
+    };
+    for (const CasoCampos& c : std::vector<CasoCampos>{
+             {"REG;N;NOME;DESC;T;B\r\n0000;01;REG;Texto;C;004\r\n", doLayout, ""},
+             {"0000;01;REG;Texto;C;004\r\nXXXX;linha de outro registro\r\n", doLayout, ""},
+             {"0000;01;REG;Texto\r\n", doLayout, campos + " (linha 1)"},
+             {"9999;01;REG;Texto;C;004\r\n", doLayout,
+              campos + " (nenhuma linha é de um registro do layout)"}, // another layout's
+             {"<html>erro</html>\r\n", doLayout,
+              campos + " (nenhuma linha é de um registro do layout)"},
+             // Without a records file to compare with: six parts, but for a header.
+             {"REG;N\r\n9999;01;REG;Texto;C;004\r\n", "", ""},
+             {"9999;01;REG;Texto;C;004\r\n<html>\r\n", "", campos + " (linha 2)"},
+             {"<html>erro</html>\r\n", "", campos + " (linha 1)"},
+             {"", "", campos + " (linha 1)"},
+         }) {
+        EXPECT_EQ(ProblemaNosCamposLayout(c.corpo, c.registros), c.problema) << c.corpo;
     }
 }
 
