@@ -266,6 +266,7 @@ ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrec
 
     resultado.saida = PastaDe(caminho) + "acertado_" + NomeDe(caminho);
     GravadorAtomico copia(resultado.saida);
+    copia.UsaPermissoesDe(fd);
     std::size_t cursor = 0;
     for (const Edicao& e : plano.Edicoes()) {
         copia.CopiaDe(fd, cursor, e.inicio - cursor);
