@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli exportar": loads a data file into record tabs as the window does and writes them
-// as CSV or as Excel workbooks, as the export dialog does.
+// as CSV (the ";" one or the standard one), Excel workbooks or a SQLite database, as the export
+// dialog does, with the parent fields asked for.
 #include "base/arquivos.h"
 #include "base/texto.h"
 #include "cli/barra_progresso.h"
 #include "cli/comando.h"
 #include "cli/opcoes_leitura.h"
-#include "export/csv.h"
-#include "export/xlsx.h"
+#include "export/exportador.h"
 #include "layouts/cargadados.h"
 #include "layouts/leiautes_sped.h"
 #include "plataforma/relogio.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
 #include "registros/estado.h"
+#include "registros/vinculos.h"
 
 #include <algorithm>
 #include <ctime>
@@ -30,8 +31,31 @@ struct OpcoesExportar {
     std::string registros;
     bool unico = false;
     std::string formato = "csv";
+    bool csvPadrao = false;
+    std::vector<std::string> comPai;
+    std::string acrescentar;
     std::string arquivo;
 };
+
+FormatoExportacao Formato(const OpcoesExportar& opcoes) {
+    if (!opcoes.acrescentar.empty() || opcoes.formato == "sqlite") {
+        if (opcoes.formato != "csv" && opcoes.formato != "sqlite") {
+            throw ErroUso("--acrescentar grava num banco SQLite: não vale com --formato " +
+                          opcoes.formato + ".");
+        }
+        if (opcoes.csvPadrao) {
+            throw ErroUso("--csv-padrao vale só para o formato csv.");
+        }
+        return FormatoExportacao::Sqlite;
+    }
+    if (opcoes.csvPadrao) {
+        if (opcoes.formato != "csv") {
+            throw ErroUso("--csv-padrao vale só para o formato csv.");
+        }
+        return FormatoExportacao::CsvPadrao;
+    }
+    return opcoes.formato == "xlsx" ? FormatoExportacao::Xlsx : FormatoExportacao::Csv;
+}
 
 // Export progress as a bar on stderr.
 class ProgressoExportacao : public ObservadorExportacao {
@@ -50,6 +74,18 @@ private:
 };
 
 int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
+    const FormatoExportacao formato = Formato(opcoes);
+    if (opcoes.pasta.empty() && opcoes.acrescentar.empty()) {
+        throw ErroUso("Falta a pasta onde gravar os arquivos: -o PASTA.");
+    }
+    std::vector<CamposDoPai> comPai;
+    for (const std::string& texto : opcoes.comPai) {
+        try {
+            comPai.push_back(LeCamposDoPai(texto));
+        } catch (const ErroArquivo& e) {
+            throw ErroUso(e.what());
+        }
+    }
     const Leitura leitura = ResolveLeitura(opcoes.leitura);
     const ListaTextos registros =
         opcoes.registros.empty() ? ListaTextos{} : Explode(opcoes.registros, ",");
@@ -90,7 +126,7 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
         const std::string& legenda = abas->Aba(i).legenda;
         if (registros.empty() || std::find(registros.begin(), registros.end(),
                                            CodigoParaExportacao(legenda)) != registros.end()) {
-            exportar.push_back({&abas->Grade(i), legenda});
+            exportar.push_back({&abas->Grade(i), legenda, i});
         }
     }
     for (const std::string& codigo : registros) {
@@ -104,26 +140,37 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
         }
     }
 
-    PreparaPastaExportacao(opcoes.pasta);
-    const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
-    const std::time_t agora = std::time(nullptr);
-    const std::tm quando = HoraLocal(agora);
-    // A SPED Fiscal file with the SPED Fiscal layout: the fields of its own layout version.
-    ColunasDasTabelas colunasDasTabelas(estado->tabelas);
-    ColunasSpedFiscal colunasDaVersao(abas->versaoSped);
-    OpcoesPlanilha planilha;
+    const std::string pasta =
+        opcoes.acrescentar.empty() ? opcoes.pasta : PastaDe(opcoes.acrescentar);
+    if (!pasta.empty()) {
+        PreparaPastaExportacao(pasta);
+    }
+    const std::string destino = pasta.empty() || pasta.ends_with('/') ? pasta : pasta + "/";
+    // A SPED Fiscal file with the SPED Fiscal layout: the fields of its own layout version, and
+    // the parent links of its record hierarchy.
+    const std::shared_ptr<const DescricaoColunas> colunas =
+        DescricaoDoArquivo(abas->versaoSped, config.comLayout, estado->tabelas);
+    OpcoesExportacao exportacao;
+    exportacao.formato = formato;
+    exportacao.unicoArquivo = opcoes.unico;
+    exportacao.quando = HoraLocal(std::time(nullptr));
+    exportacao.comPai = std::move(comPai);
+    exportacao.permissoes = PermissoesDe(opcoes.arquivo);
+    exportacao.arquivoDados = opcoes.arquivo;
+    exportacao.banco = opcoes.acrescentar;
+    exportacao.colunas = colunas.get();
+    VinculosRegistro vinculos;
     if (abas->versaoSped > 0) {
-        planilha.colunas = &colunasDaVersao;
-    } else if (config.comLayout) {
-        planilha.colunas = &colunasDasTabelas;
+        exportacao.parentesco.hierarquia = HierarquiaSpedFiscal();
+        vinculos.Constroi(*abas, exportacao.parentesco.hierarquia);
+        exportacao.parentesco.abas = abas.get();
+        exportacao.parentesco.vinculos = &vinculos;
     }
     BarraDeProgresso barra(terminal.erros, NomeDe(opcoes.arquivo), terminal.progresso);
     ProgressoExportacao progresso(barra);
     ResultadoExportacao resultado;
     try {
-        resultado = opcoes.formato == "xlsx"
-                        ? ExportaXlsx(exportar, destino, opcoes.unico, quando, progresso, planilha)
-                        : ExportaXLS(exportar, destino, opcoes.unico, quando, progresso);
+        resultado = Exporta(exportar, destino, exportacao, progresso);
     } catch (const ErroExportacao& e) {
         barra.Apaga();
         terminal.erros << e.motivo << "\n";
@@ -149,8 +196,7 @@ ExecucaoComando Monta(CLI::App& comando) {
     comando
         .add_option("-o,--pasta", opcoes->pasta,
                     "a pasta onde gravar os arquivos (criada se não existir)")
-        ->type_name("PASTA")
-        ->required();
+        ->type_name("PASTA");
     comando
         .add_option("--registros", opcoes->registros,
                     "exporta só estes registros, separados por vírgula (padrão: todos)")
@@ -163,16 +209,33 @@ ExecucaoComando Monta(CLI::App& comando) {
     comando
         .add_option("--formato", opcoes->formato,
                     "csv: texto separado por \";\" (padrão); xlsx: planilha Excel, uma aba por "
-                    "registro")
-        ->type_name("csv|xlsx")
-        ->check(CLI::IsMember({"csv", "xlsx"}));
+                    "registro; sqlite: banco SQLite, uma tabela por registro, com linha, "
+                    "linha_pai e a tabela arquivo (implica --unico)")
+        ->type_name("csv|xlsx|sqlite")
+        ->check(CLI::IsMember({"csv", "xlsx", "sqlite"}));
+    comando.add_flag("--csv-padrao", opcoes->csvPadrao,
+                     "CSV para outras ferramentas: UTF-8, separado por vírgula com aspas como "
+                     "na RFC 4180, uma linha de cabeçalho com os nomes dos campos (\"linha\" "
+                     "primeiro), números com ponto decimal e datas AAAA-MM-DD; um arquivo por "
+                     "registro");
+    comando
+        .add_option("--com-pai", opcoes->comPai,
+                    "acrescenta a cada linha exportada, logo após o número da linha, estes "
+                    "campos do registro acima dela (C170, C190... sob o C100); pode ser repetida")
+        ->type_name("C100:NUM_DOC,CHV_NFE");
+    comando
+        .add_option("--acrescentar", opcoes->acrescentar,
+                    "acrescenta os registros a este banco SQLite (criado se não existir), que "
+                    "pode reunir vários arquivos; recusa um arquivo que o banco já tem e deixa o "
+                    "banco como estava")
+        ->type_name("BANCO");
     comando.add_option("ARQUIVO", opcoes->arquivo, "o arquivo de dados")->type_name("")->required();
     return [opcoes](Terminal& terminal) { return Exportar(*opcoes, terminal); };
 }
 
 const RegistroComando registro("exportar",
-                               "grava os registros de um arquivo de dados em arquivos CSV (\";\") "
-                               "ou planilhas Excel (.xlsx)",
+                               "grava os registros de um arquivo de dados em arquivos CSV, "
+                               "planilhas Excel (.xlsx) ou num banco SQLite",
                                Monta);
 
 } // namespace
