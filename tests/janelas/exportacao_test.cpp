@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export dialog, the documentation viewer and the about box.
 #include "base/arquivos.h"
+#include "export/le_banco.h"
 #include "janelas/apoio_gui.h"
 #include "janelas/browser.h"
 #include "janelas/colaboradores.h"
@@ -28,6 +29,7 @@
 
 using namespace tabulon;
 using namespace tabulon::teste;
+using tabulon::teste::BancoLido;
 
 namespace {
 
@@ -57,6 +59,7 @@ private slots:
     void exportaSelecionadosNumSoArquivo();
     void semDadosOuSemSelecao();
     void exportaPlanilhaEInterrompe();
+    void exportaSqliteComCamposDoPai();
     void visualizadorLocalizaERepete();
     void sobreEColaboradores();
 };
@@ -69,10 +72,16 @@ void TesteExportacao::dialogoAoAbrir() {
     TformExportacao e(*t.janela);
     e.show();
     QCOMPARE(e.windowTitle(), QStringLiteral("Exportação de Dados"));
-    QCOMPARE(e.size(), QSize(280, 400));
-    QCOMPARE(e.comboFormato->count(), 2);
+    QCOMPARE(e.size(), QSize(280, 560));
+    QCOMPARE(e.comboFormato->count(), 4);
     QCOMPARE(e.comboFormato->itemText(0), QStringLiteral("CSV (;)"));
     QCOMPARE(e.comboFormato->itemText(1), QStringLiteral("Planilha Excel (.xlsx)"));
+    QCOMPARE(e.comboFormato->itemText(2), QStringLiteral("CSV padrão (UTF-8)"));
+    QCOMPARE(e.comboFormato->itemText(3), QStringLiteral("SQLite"));
+    // A file without a record hierarchy offers no parent record.
+    QCOMPARE(e.comboPai->count(), 1);
+    QVERIFY(!e.comboPai->isEnabled());
+    QVERIFY(!e.listaCamposPai->isEnabled());
     QCOMPARE(e.comboFormato->currentIndex(), 0);
     QVERIFY(!e.buttonMarcarTodos->isEnabled());
     QVERIFY(!e.barraProgresso->isVisible());
@@ -203,6 +212,71 @@ void TesteExportacao::exportaPlanilhaEInterrompe() {
     QVERIFY(e.isVisible()); // ESC stopped the export, not the dialog
     QVERIFY(e.Button1->isEnabled());
     QVERIFY(!e.barraProgresso->isVisible());
+}
+
+void TesteExportacao::exportaSqliteComCamposDoPai() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformPrincipal& w = *t.janela;
+    w.comboLayout->setCurrentIndex(1); // "Sped Fiscal"
+    emit w.comboLayout->activated(1);
+    usuario.arquivos.enqueue(QStringLiteral(TABULON_DADOS_TESTE) +
+                             "/sped/fiscal_completo_v018.txt");
+    w.MenuItem2->trigger();
+    int c170 = -1;
+    for (int i = 0; i < NUM_ABAS && w.AbaVisivel(i); ++i) {
+        if (w.LegendaAba(i).startsWith("C170 ")) {
+            c170 = i;
+        }
+    }
+    QVERIFY(c170 >= 0);
+    w.AtivaAba(c170);
+    TformExportacao e(w);
+    e.show();
+    // The records with records below them in the file, and the fields of the one chosen.
+    QVERIFY(e.comboPai->isEnabled());
+    QCOMPARE(e.comboPai->itemText(0), QStringLiteral("(nenhum)"));
+    const int c100 = e.comboPai->findText(QStringLiteral("C100"));
+    QVERIFY(c100 > 0);
+    QCOMPARE(e.comboPai->findText(QStringLiteral("C191")), -1); // nothing below it
+    e.comboPai->setCurrentIndex(c100);
+    QVERIFY(e.listaCamposPai->isEnabled());
+    const auto campos = e.listaCamposPai->findItems(QStringLiteral("NUM_DOC"), Qt::MatchExactly);
+    QCOMPARE(campos.size(), 1);
+    campos[0]->setCheckState(Qt::Checked);
+    e.comboFormato->setCurrentIndex(3);
+    const QString pasta = t.diretorio + "/banco";
+    QDir().mkpath(pasta);
+    usuario.pastas.enqueue(pasta);
+    e.Button1->click();
+    const QStringList bancos = QDir(pasta).entryList({"*.sqlite"}, QDir::Files);
+    QCOMPARE(bancos.size(), 1);
+    QCOMPARE(usuario.Textos(), QStringList({"Fim da exportação. Foi criado o arquivo \"" + pasta +
+                                            "/" + bancos[0] + "\"."}));
+    {
+        const BancoLido banco(U(pasta + "/" + bancos[0]));
+        QCOMPARE(banco.Um("SELECT count(*) FROM C170 WHERE C100_NUM_DOC IS NOT NULL AND "
+                          "linha_pai IS NOT NULL"),
+                 banco.Um("SELECT count(*) FROM C170"));
+        QCOMPARE(banco.Um("SELECT count(*) FROM sqlite_master WHERE name = 'C170'"),
+                 std::string("1"));
+    }
+
+    // ESC while it runs: no database, no temporary file.
+    usuario.Limpa();
+    const QString outra = t.diretorio + "/outra";
+    QDir().mkpath(outra);
+    usuario.pastas.enqueue(outra);
+    QCoreApplication::postEvent(&e,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    e.Button1->click();
+    QCOMPARE(usuario.Textos(), QStringList({"Exportação interrompida pelo usuário. Nenhum arquivo "
+                                            "foi criado."}));
+    QVERIFY(QDir(outra).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(e.comboPai->isEnabled());
+    if (!qEnvironmentVariableIsEmpty("TABULON_CAPTURA")) {
+        e.grab().save(qEnvironmentVariable("TABULON_CAPTURA"));
+    }
 }
 
 void TesteExportacao::visualizadorLocalizaERepete() {
