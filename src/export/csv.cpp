@@ -46,6 +46,7 @@ public:
 
     void Abre(const RegistroParaEscrita& r) {
         registro_ = &r;
+        repetidos_.Reinicia();
         AcrescentaCelula("Registro: " + r.codigo, saida_);
         saida_ += "\r\n";
         const StringGrid& grade = *r.grade;
@@ -72,9 +73,18 @@ public:
         }
         const LinhaExportada& l = *e.linha;
         AcrescentaCelula(l.numero, saida_);
-        for (std::size_t c = 0; c < registro_->colunasPai.size(); ++c) {
-            saida_ += ';';
-            AcrescentaCelula((*e.camposPai)[c], saida_);
+        if (!registro_->colunasPai.empty()) {
+            // The parent's values, made once per parent.
+            if (!repetidos_.Repetidos(e)) {
+                const std::size_t inicio = saida_.size();
+                for (std::size_t c = 0; c < registro_->colunasPai.size(); ++c) {
+                    saida_ += ';';
+                    AcrescentaCelula((*e.camposPai)[c], saida_);
+                }
+                pai_.assign(saida_, inicio);
+            } else {
+                saida_ += pai_;
+            }
         }
         const std::vector<std::string_view>& campos = *l.campos;
         for (std::size_t c = 1; c < static_cast<std::size_t>(colunas_); ++c) {
@@ -89,6 +99,8 @@ public:
 private:
     std::string& saida_;
     const RegistroParaEscrita* registro_ = nullptr;
+    ValoresDoPaiRepetidos repetidos_;
+    std::string pai_; // the parent's values as the last row had them
     int colunas_ = 0;
     bool comDados_ = false;
 };

@@ -56,14 +56,13 @@ public:
 
     void AbreRegistro(const RegistroParaEscrita& r) override {
         registro_ = &r;
-        texto_ += "linha";
-        for (const ColunaPlanilha& coluna : r.colunasPai) {
-            texto_ += ',';
-            AcrescentaCampo(coluna.nome, texto_);
-        }
-        for (std::size_t c = 0; c < r.colunas.size(); ++c) {
-            texto_ += ',';
-            AcrescentaCampo(NomeDeColunaDeDados(r.colunas[c], c + 1), texto_);
+        repetidos_.Reinicia();
+        const std::vector<std::string> nomes = NomesDeDados(r, {"linha"});
+        for (std::size_t c = 0; c < nomes.size(); ++c) {
+            if (c > 0) {
+                texto_ += ',';
+            }
+            AcrescentaCampo(nomes[c], texto_);
         }
         texto_ += '\n';
     }
@@ -78,9 +77,18 @@ public:
             Valor(l.numero, ColunaPlanilha{}, l.utf8);
         }
         const RegistroParaEscrita& r = *registro_;
-        for (std::size_t c = 0; c < r.colunasPai.size(); ++c) {
-            texto_ += ',';
-            Valor((*e.camposPai)[c], r.colunasPai[c], e.utf8Pai);
+        if (!r.colunasPai.empty()) {
+            // The parent's values, made once per parent.
+            if (!repetidos_.Repetidos(e)) {
+                const std::size_t inicio = texto_.size();
+                for (std::size_t c = 0; c < r.colunasPai.size(); ++c) {
+                    texto_ += ',';
+                    Valor((*e.camposPai)[c], r.colunasPai[c], e.utf8Pai);
+                }
+                pai_.assign(texto_, inicio);
+            } else {
+                texto_ += pai_;
+            }
         }
         const std::vector<std::string_view>& campos = *l.campos;
         for (std::size_t c = 0; c < r.colunas.size(); ++c) {
@@ -108,8 +116,19 @@ public:
 private:
     void Valor(std::string_view campo, const ColunaPlanilha& coluna, bool utf8) {
         const ValorDeDados valor = ValorDoCampo(campo, coluna, utf8, buffer_);
-        if (valor.tipo != ValorDeDados::Tipo::Nulo) {
+        switch (valor.tipo) {
+        case ValorDeDados::Tipo::Nulo:
+            break;
+        case ValorDeDados::Tipo::Inteiro:
+        case ValorDeDados::Tipo::Real:
+            // The digits as written, with a decimal point.
+            for (const char c : valor.texto) {
+                texto_ += c == ',' ? '.' : c;
+            }
+            break;
+        case ValorDeDados::Tipo::Texto:
             AcrescentaCampo(valor.texto, texto_);
+            break;
         }
     }
 
@@ -118,6 +137,8 @@ private:
     const RegistroParaEscrita* registro_ = nullptr;
     std::string texto_;
     std::string buffer_;
+    ValoresDoPaiRepetidos repetidos_;
+    std::string pai_; // the parent's values as the last row had them
 };
 
 } // namespace

@@ -41,6 +41,28 @@ struct LinhaParaEscrita {
     bool utf8Pai = true; // the ancestors' lines are UTF-8 (else Windows-1252)
 };
 
+// Tells whether a row's parent values are the very ones of the row before (views of the same
+// ancestor lines), so that a writer renders them once for all the rows below one parent.
+class ValoresDoPaiRepetidos {
+public:
+    void Reinicia() { anteriores_.clear(); }
+    bool Repetidos(const LinhaParaEscrita& linha) {
+        const std::vector<std::string_view>& valores = *linha.camposPai;
+        bool iguais = valores.size() == anteriores_.size() && !valores.empty();
+        for (std::size_t i = 0; iguais && i < valores.size(); ++i) {
+            iguais = valores[i].data() == anteriores_[i].data() &&
+                     valores[i].size() == anteriores_[i].size();
+        }
+        if (!iguais) {
+            anteriores_.assign(valores.begin(), valores.end());
+        }
+        return iguais;
+    }
+
+private:
+    std::vector<std::string_view> anteriores_;
+};
+
 // The writer of a format. The loop calls, for each output file: AbreArquivo; for each of its
 // records AbreRegistro, EscreveLinha per row, FechaRegistro; then ConcluiArquivo. A failure throws
 // ErroArquivo; a writer destroyed before ConcluiArquivo leaves no file behind.
@@ -74,21 +96,25 @@ std::unique_ptr<EscritorExportacao> EscritorCsvPadrao(const OpcoesExportacao& op
 std::unique_ptr<EscritorExportacao> EscritorXlsx(const OpcoesExportacao& opcoes);
 std::unique_ptr<EscritorExportacao> EscritorSqlite(const OpcoesExportacao& opcoes);
 
-// The name a column gets in the standard CSV and the database: the layout's name, or
-// "campo_" + its number.
-std::string NomeDeColunaDeDados(const ColunaPlanilha& coluna, std::size_t numero);
+// The names of a record's columns in the standard CSV and the database: `proprias` (the
+// writer's own columns, "linha" first), the parent fields, then the record's columns (the
+// layout's name, or "campo_" + its number). A name already used, without regard to ASCII case
+// (as SQLite and data tools compare them), gets "_2", "_3"…: the guide names two fields of C170
+// ALIQ_PIS.
+std::vector<std::string> NomesDeDados(const RegistroParaEscrita& registro,
+                                      const std::vector<std::string>& proprias);
 
 // A field value as the standard CSV and the database hold it.
 struct ValorDeDados {
     enum class Tipo { Nulo, Texto, Inteiro, Real } tipo = Tipo::Nulo;
-    std::string_view texto; // Texto; for numbers, the number with a decimal point
+    std::string_view texto; // Texto: the text; numbers: the field as written (decimal comma)
     std::int64_t inteiro = 0;
     double real = 0;
 };
-// Empty -> Nulo; a number column's value that is a number -> Inteiro (no decimals) or Real,
-// `texto` with a decimal point; a date column's valid DDMMAAAA -> Texto "AAAA-MM-DD"; anything
-// else -> Texto as written, in UTF-8 (`utf8` false: converted from Windows-1252). `buffer`
-// holds converted text; the views are valid while it lives unchanged.
+// Empty -> Nulo; a number column's value that is a number -> Inteiro (a count column's value
+// without a comma) or Real; a date column's valid DDMMAAAA -> Texto "AAAA-MM-DD"; anything else
+// -> Texto as written, in UTF-8 (`utf8` false: converted from Windows-1252). `buffer` holds
+// converted text; the views are valid while it lives unchanged.
 ValorDeDados ValorDoCampo(std::string_view campo, const ColunaPlanilha& coluna, bool utf8,
                           std::string& buffer);
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <set>
 
 namespace tabulon {
 
@@ -30,8 +32,10 @@ std::size_t ColunasDoLayout(const DescricaoColunas* colunas, std::string_view co
     return ultima;
 }
 
-// Data rows of a grid and the cells its widest row fills (see PercorreLinhasDeDados).
-void MedeGrade(const StringGrid& grade, std::size_t& linhas, std::size_t& campos) {
+// Data rows of a grid and the cells its widest row fills (see PercorreLinhasDeDados). Asks
+// `observador` now and then, with nothing done yet, so that a window shows the export at once.
+void MedeGrade(const StringGrid& grade, std::size_t& linhas, std::size_t& campos,
+               ObservadorExportacao& observador) {
     linhas = 0;
     campos = 0;
     const auto colunas = static_cast<std::size_t>(std::max(0, grade.ColCount() - 1));
@@ -61,6 +65,9 @@ void MedeGrade(const StringGrid& grade, std::size_t& linhas, std::size_t& campos
         }
         ++linhas;
         campos = std::max(campos, std::min(n, colunas));
+        if ((linhas & 0xFFFFu) == 0 && !observador.Progresso(0, 0)) {
+            throw ErroExportacao(kExportacaoInterrompida, {}, true);
+        }
     }
 }
 
@@ -144,8 +151,9 @@ int ColunaDoCampo(const DescricaoColunas* colunas, const std::string& registro,
 class Exportador {
 public:
     Exportador(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
-               const OpcoesExportacao& opcoes, EscritorExportacao& escritor)
-        : pasta_(pasta), opcoes_(opcoes), escritor_(escritor) {
+               const OpcoesExportacao& opcoes, EscritorExportacao& escritor,
+               ObservadorExportacao& observador)
+        : pasta_(pasta), opcoes_(opcoes), escritor_(escritor), observador_(observador) {
         for (const AbaParaExportar& aba : abas) {
             Planeja(aba);
         }
@@ -201,7 +209,7 @@ private:
         RegistroParaEscrita& r = p.registro;
         r.codigo = CodigoParaExportacao(aba.legenda);
         r.grade = aba.grade;
-        MedeGrade(*aba.grade, r.linhas, r.campos);
+        MedeGrade(*aba.grade, r.linhas, r.campos, observador_);
         const int maximo = std::max(0, aba.grade->ColCount() - 1);
         const std::size_t n =
             std::max(r.campos, ColunasDoLayout(opcoes_.colunas, r.codigo, maximo));
@@ -364,6 +372,7 @@ private:
     std::string pasta_;
     const OpcoesExportacao& opcoes_;
     EscritorExportacao& escritor_;
+    ObservadorExportacao& observador_;
     std::vector<PlanoRegistro> registros_;
     std::vector<PlanoArquivo> arquivos_;
     bool unico_ = false;
@@ -450,7 +459,7 @@ ResultadoExportacao Exporta(const std::vector<AbaParaExportar>& abas, const std:
     ResultadoExportacao resultado;
     const std::unique_ptr<EscritorExportacao> escritor = CriaEscritor(opcoes);
     try {
-        Exportador exportador(abas, pasta, opcoes, *escritor);
+        Exportador exportador(abas, pasta, opcoes, *escritor, observador);
         const std::size_t linhas = exportador.Linhas();
         if (linhas == 0) {
             throw ErroExportacao(kSemLinhasParaExportar, {});
@@ -503,8 +512,28 @@ std::vector<std::string> NomesDosCampos(const DescricaoColunas* colunas, std::st
     return nomes;
 }
 
-std::string NomeDeColunaDeDados(const ColunaPlanilha& coluna, std::size_t numero) {
-    return coluna.nome.empty() ? "campo_" + std::to_string(numero) : coluna.nome;
+std::vector<std::string> NomesDeDados(const RegistroParaEscrita& registro,
+                                      const std::vector<std::string>& proprias) {
+    std::set<std::string> usados;
+    std::vector<std::string> nomes;
+    const auto acrescenta = [&](const std::string& nome) {
+        std::string candidato = nome;
+        for (int n = 2; !usados.insert(MinusculasAscii(candidato)).second; ++n) {
+            candidato = nome + "_" + std::to_string(n);
+        }
+        nomes.push_back(std::move(candidato));
+    };
+    for (const std::string& nome : proprias) {
+        acrescenta(nome);
+    }
+    for (const ColunaPlanilha& coluna : registro.colunasPai) {
+        acrescenta(coluna.nome);
+    }
+    for (std::size_t c = 0; c < registro.colunas.size(); ++c) {
+        const std::string& nome = registro.colunas[c].nome;
+        acrescenta(nome.empty() ? "campo_" + std::to_string(c + 1) : nome);
+    }
+    return nomes;
 }
 
 ValorDeDados ValorDoCampo(std::string_view campo, const ColunaPlanilha& coluna, bool utf8,
@@ -513,43 +542,30 @@ ValorDeDados ValorDoCampo(std::string_view campo, const ColunaPlanilha& coluna, 
     if (campo.empty()) {
         return valor;
     }
+    valor.texto = campo;
     if (coluna.tipo == TipoColuna::Numero) {
-        double numero = 0;
-        if (LeNumeroCampo(campo, numero)) {
-            buffer.assign(campo);
-            const auto virgula = buffer.find(',');
-            if (virgula != std::string::npos) {
-                buffer[virgula] = '.';
-            }
-            valor.texto = buffer;
-            if (virgula == std::string::npos && coluna.decimais == 0) {
-                std::int64_t inteiro = 0;
-                const auto r = std::from_chars(campo.data(), campo.data() + campo.size(), inteiro);
-                if (r.ec == std::errc() && r.ptr == campo.data() + campo.size()) {
-                    valor.tipo = ValorDeDados::Tipo::Inteiro;
-                    valor.inteiro = inteiro;
-                    return valor;
-                }
-            }
+        if (LeNumeroCampo(campo, valor.real)) {
             valor.tipo = ValorDeDados::Tipo::Real;
-            valor.real = numero;
+            if (coluna.decimais == 0 && campo.find(',') == std::string_view::npos &&
+                std::abs(valor.real) < 9007199254740992.0) {
+                valor.tipo = ValorDeDados::Tipo::Inteiro;
+                valor.inteiro = static_cast<std::int64_t>(valor.real);
+            }
             return valor;
         }
     } else if (coluna.tipo == TipoColuna::Data) {
         DataCampo data;
         if (LeDataCampo(campo, data)) {
-            char iso[16];
-            std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", data.ano, data.mes, data.dia);
-            buffer.assign(iso);
+            // DDMMAAAA -> AAAA-MM-DD, the digits as written.
+            buffer.assign({campo[4], campo[5], campo[6], campo[7], '-', campo[2], campo[3], '-',
+                           campo[0], campo[1]});
             valor.tipo = ValorDeDados::Tipo::Texto;
             valor.texto = buffer;
             return valor;
         }
     }
     valor.tipo = ValorDeDados::Tipo::Texto;
-    if (utf8 || EhAscii(campo)) {
-        valor.texto = campo;
-    } else {
+    if (!utf8 && !EhAscii(campo)) {
         buffer = Cp1252ParaUtf8(campo);
         valor.texto = buffer;
     }

@@ -71,21 +71,6 @@ std::string NomeDaTabela(std::string_view codigo) {
     return nome;
 }
 
-// Names made unique without regard to ASCII case, as SQLite compares them: "_2", "_3"…
-class NomesUnicos {
-public:
-    std::string Novo(const std::string& nome) {
-        std::string candidato = nome;
-        for (int n = 2; !usados_.insert(MinusculasAscii(candidato)).second; ++n) {
-            candidato = nome + "_" + std::to_string(n);
-        }
-        return candidato;
-    }
-
-private:
-    std::set<std::string> usados_;
-};
-
 std::string DataIso(std::string_view campo) {
     DataCampo data;
     if (!LeDataCampo(campo, data)) {
@@ -489,17 +474,13 @@ private:
             pais_.emplace_back(tabela, r.codigoPai);
         }
         // The columns: ours, the parent fields, the record's.
-        NomesUnicos nomes;
+        const std::vector<std::string> nomes = NomesDeDados(r, {"arquivo", "linha", "linha_pai"});
         std::vector<std::pair<std::string, std::string>> colunas; // name, type
-        colunas.emplace_back(nomes.Novo("arquivo"), "INTEGER");
-        colunas.emplace_back(nomes.Novo("linha"), "INTEGER");
-        colunas.emplace_back(nomes.Novo("linha_pai"), "INTEGER");
-        for (const ColunaPlanilha& coluna : r.colunasPai) {
-            colunas.emplace_back(nomes.Novo(coluna.nome), TipoSql(coluna));
-        }
-        for (std::size_t c = 0; c < r.colunas.size(); ++c) {
-            colunas.emplace_back(nomes.Novo(NomeDeColunaDeDados(r.colunas[c], c + 1)),
-                                 TipoSql(r.colunas[c]));
+        for (std::size_t c = 0; c < nomes.size(); ++c) {
+            const std::size_t pais = r.colunasPai.size();
+            colunas.emplace_back(nomes[c], c < 3          ? std::string("INTEGER")
+                                           : c < 3 + pais ? TipoSql(r.colunasPai[c - 3])
+                                                          : TipoSql(r.colunas[c - 3 - pais]));
         }
         if (banco_->Existe("table", tabela)) {
             // Another file's rows are there: the columns it lacks are added.

@@ -160,8 +160,17 @@ public:
         parte.larguras[0] = std::max(parte.larguras[0], Largura(Caracteres(l.numero)));
         parte.xml += kXmlPorCelula * 2 + kXmlPorByte * l.numero.size();
         const std::size_t pais = registro_.colunasPai.size();
-        for (std::size_t c = 0; c < pais; ++c) {
-            MedeCelula(parte, c, (*e.camposPai)[c], e.utf8Pai);
+        if (pais > 0) {
+            // The same parent's values measure the same: once per parent (and per sheet).
+            const bool repetidos = repetidosAoMedir_.Repetidos(e) && parte.linhas > 1;
+            if (repetidos) {
+                parte.xml += xmlDoPai_;
+            } else {
+                xmlDoPai_ = 0;
+                for (std::size_t c = 0; c < pais; ++c) {
+                    MedeCelula(parte, c, (*e.camposPai)[c], e.utf8Pai);
+                }
+            }
         }
         const std::vector<std::string_view>& campos = *l.campos;
         for (std::size_t c = 0; c < campos.size() && pais + c < colunas_.size(); ++c) {
@@ -191,6 +200,7 @@ public:
 
     void Abre(PastaDeTrabalho& livro) {
         livro_ = &livro;
+        repetidos_.Reinicia();
         estilos_.clear();
         prefixos_.clear();
         for (std::size_t c = 0; c <= colunas_.size(); ++c) {
@@ -231,6 +241,9 @@ private:
             return;
         }
         parte.xml += kXmlPorCelula + kXmlPorByte * bruto.size();
+        if (c < registro_.colunasPai.size()) {
+            xmlDoPai_ += kXmlPorCelula + kXmlPorByte * bruto.size();
+        }
         int& largura = parte.larguras[c + 1];
         // A cell is never wider than its bound: most cells need no closer look.
         const int tamanho = Largura(bruto.size());
@@ -301,8 +314,23 @@ private:
             CelulaTexto(0, r, l.numero, true, 0);
         }
         const std::size_t pais = registro_.colunasPai.size();
-        for (std::size_t c = 0; c < pais; ++c) {
-            Celula(c, r, (*e.camposPai)[c], e.utf8Pai);
+        if (pais > 0 && repetidos_.Repetidos(e)) {
+            // The parent's cells as the row before had them, but for the row number.
+            for (std::size_t c = 0; c < pais; ++c) {
+                if (!celulasDoPai_[c].empty()) {
+                    xml_ += prefixos_[c + 1];
+                    xml_ += r;
+                    xml_ += celulasDoPai_[c];
+                }
+            }
+        } else {
+            celulasDoPai_.resize(pais);
+            for (std::size_t c = 0; c < pais; ++c) {
+                const std::size_t inicio = xml_.size();
+                Celula(c, r, (*e.camposPai)[c], e.utf8Pai);
+                const std::size_t depois = inicio + prefixos_[c + 1].size() + r.size();
+                celulasDoPai_[c].assign(xml_.size() > inicio ? xml_.substr(depois) : std::string());
+            }
         }
         const std::vector<std::string_view>& campos = *l.campos;
         for (std::size_t c = 0; c < campos.size() && pais + c < colunas_.size(); ++c) {
@@ -384,6 +412,8 @@ private:
     std::vector<ColunaPlanilha> colunas_; // after "#Reg.": the parent fields, then the record's
     std::vector<Parte> partes_;
     std::size_t medidas_ = 0;
+    ValoresDoPaiRepetidos repetidosAoMedir_;
+    std::uint64_t xmlDoPai_ = 0; // the most XML the parent's cells of the last row can take
     // While writing:
     PastaDeTrabalho* livro_ = nullptr;
     std::vector<std::string> prefixos_; // "<c r=\"B" per column
@@ -392,6 +422,8 @@ private:
     std::size_t linha_ = 1; // next sheet row to write (0 is the header)
     std::string xml_;
     std::string valor_;
+    ValoresDoPaiRepetidos repetidos_;
+    std::vector<std::string> celulasDoPai_; // after the row number; empty: no cell
 };
 
 class Xlsx : public EscritorExportacao {

@@ -4,12 +4,17 @@
 // written, and two exports into one folder at once.
 #include "export/apoio_exportacao.h"
 #include "export/csv.h"
+#include "export/escritor.h"
 #include "export/le_banco.h"
 #include "export/le_planilha.h"
 #include "verificacao/correcao.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstdint>
 #include <map>
+#include <set>
+#include <random>
 #include <thread>
 
 namespace tabulon {
@@ -29,6 +34,20 @@ protected:
         return tabulon::Exporta(abas, prefixo, opcoes, observador);
     }
 };
+
+// The NUM_DOC of the C100 above each line of `codigo`, by line number, as the file has them.
+std::map<std::string, std::string> DocumentoDeCadaLinha(const std::string& codigo) {
+    std::map<std::string, std::string> documentos;
+    std::string numDoc;
+    for (const LinhaSped& l : teste::LinhasSped(kCompleto)) {
+        if (l.campos[0] == "C100") {
+            numDoc = l.campos[7];
+        } else if (l.campos[0] == codigo) {
+            documentos[std::to_string(l.numero)] = numDoc;
+        }
+    }
+    return documentos;
+}
 
 // The first C170 of the fixture and its C100, as the file has them.
 struct ItemEsperado {
@@ -59,6 +78,19 @@ TEST_F(Exportador, CamposDoPaiLogoAposONumeroEmCadaFormato) {
     const std::string& codPart = esperado.documento[3];
     const std::string iso =
         dtDoc.substr(4, 4) + "-" + dtDoc.substr(2, 2) + "-" + dtDoc.substr(0, 2);
+    // Every row's own document, whatever the row before had: the C190 lines of the fixture
+    // belong to several documents.
+    const std::map<std::string, std::string> documentos = DocumentoDeCadaLinha("C190");
+    std::set<std::string> distintos;
+    for (const auto& [linhaC190, documento] : documentos) {
+        distintos.insert(documento);
+    }
+    ASSERT_GE(distintos.size(), 3u);
+    const auto confere = [&](const std::string& numero, const std::string& documento) {
+        const auto e = documentos.find(numero);
+        ASSERT_NE(e, documentos.end()) << numero;
+        EXPECT_EQ(documento, e->second) << numero;
+    };
 
     for (const FormatoExportacao formato :
          {FormatoExportacao::Csv, FormatoExportacao::CsvPadrao, FormatoExportacao::Xlsx}) {
@@ -67,10 +99,11 @@ TEST_F(Exportador, CamposDoPaiLogoAposONumeroEmCadaFormato) {
         fs::create_directories(pasta);
         OpcoesExportacao opcoes = sped.Opcoes(formato);
         opcoes.comPai = {LeCamposDoPai("C100:NUM_DOC,DT_DOC,COD_PART")};
-        const auto r = Exporta(sped.Abas({"C100", "C170"}), opcoes);
-        ASSERT_EQ(r.arquivos.size(), 2u);
+        const auto r = Exporta(sped.Abas({"C100", "C170", "C190"}), opcoes);
+        ASSERT_EQ(r.arquivos.size(), 3u);
         const std::string c100 = prefixo + r.arquivos[0];
         const std::string c170 = prefixo + r.arquivos[1];
+        const std::string c190 = prefixo + r.arquivos[2];
         if (formato == FormatoExportacao::Xlsx) {
             const auto livro = teste::LePastaDeTrabalho(c170);
             ASSERT_EQ(livro.size(), 1u);
@@ -85,6 +118,12 @@ TEST_F(Exportador, CamposDoPaiLogoAposONumeroEmCadaFormato) {
             EXPECT_EQ(folha.Celula(1, 2)->formato, "dd/mm/yyyy"); // typed as its field
             EXPECT_EQ(folha.Texto(1, 3), codPart);
             EXPECT_EQ(folha.Texto(1, 4), "C170");
+            const auto livro190 = teste::LePastaDeTrabalho(c190);
+            const auto& folha190 = livro190.at(0);
+            ASSERT_EQ(static_cast<std::size_t>(folha190.Linhas()), documentos.size() + 1);
+            for (int i = 1; i < folha190.Linhas(); ++i) {
+                confere(folha190.Texto(i, 0), folha190.Texto(i, 1));
+            }
             // The parent record itself gets no parent columns.
             EXPECT_EQ(teste::LePastaDeTrabalho(c100)[0].Texto(0, 1), "REG");
             continue;
@@ -100,6 +139,12 @@ TEST_F(Exportador, CamposDoPaiLogoAposONumeroEmCadaFormato) {
                                               ";C170;" + esperado.item[1] + ";"))
                 << linhas[2];
             EXPECT_TRUE(DivideLinhas(LeArquivo(c100))[1].starts_with("#Reg.;[1] REG;"));
+            const ListaTextos linhas190 = DivideLinhas(LeArquivo(c190));
+            ASSERT_EQ(linhas190.size(), documentos.size() + 2);
+            for (std::size_t i = 2; i < linhas190.size(); ++i) {
+                const ListaTextos campos = Explode(linhas190[i], ";");
+                confere(campos[0], campos[1]);
+            }
         } else {
             EXPECT_TRUE(linhas[0].starts_with("linha,C100_NUM_DOC,C100_DT_DOC,C100_COD_PART,REG,"
                                               "NUM_ITEM,"))
@@ -108,6 +153,12 @@ TEST_F(Exportador, CamposDoPaiLogoAposONumeroEmCadaFormato) {
                                               ",C170," + esperado.item[1] + ","))
                 << linhas[1];
             EXPECT_TRUE(DivideLinhas(LeArquivo(c100))[0].starts_with("linha,REG,IND_OPER,"));
+            const ListaTextos linhas190 = DivideLinhas(LeArquivo(c190));
+            ASSERT_EQ(linhas190.size(), documentos.size() + 1);
+            for (std::size_t i = 1; i < linhas190.size(); ++i) {
+                const ListaTextos campos = Explode(linhas190[i], ",");
+                confere(campos[0], campos[1]);
+            }
         }
     }
 }
@@ -278,6 +329,82 @@ TEST_F(Exportador, DuasExportacoesNaMesmaPastaNuncaTomamOMesmoNome) {
         EXPECT_EQ(LeArquivo(prefixo + n), conteudo) << n;
     }
     EXPECT_EQ(Arquivos().size(), static_cast<std::size_t>(kVezes) + 2);
+}
+
+// How the standard CSV and the database take a field: the number reading computes the double
+// from the digits, so it is checked against the library's own reading of the same text.
+TEST(ValorDeDados, NumerosDatasETextoComoOArquivoTem) {
+    const ColunaPlanilha valor{"VL", TipoColuna::Numero, 2};
+    const ColunaPlanilha quantidade{"QTD", TipoColuna::Numero, 0};
+    const ColunaPlanilha data{"DT", TipoColuna::Data, 0};
+    const ColunaPlanilha texto{"COD", TipoColuna::Texto, 0};
+    using T = ValorDeDados::Tipo;
+    struct Caso {
+        std::string campo;
+        const ColunaPlanilha* coluna;
+        T tipo;
+        std::string texto; // Texto: the value; numbers: the field as written
+    };
+    const Caso casos[] = {
+        {"", &valor, T::Nulo, ""},
+        {"1234,56", &valor, T::Real, "1234,56"},
+        {"-0,01", &valor, T::Real, "-0,01"},
+        {"0,000000000000000000000001", &valor, T::Real, "0,000000000000000000000001"},
+        {"123456789012345", &quantidade, T::Inteiro, "123456789012345"},
+        {"-7", &quantidade, T::Inteiro, "-7"},
+        {"5,0", &quantidade, T::Real, "5,0"},
+        {"1234567890123456", &quantidade, T::Texto, "1234567890123456"}, // 16 digits
+        {"0012", &valor, T::Texto, "0012"},                             // a code's zeros
+        {"-0,00", &valor, T::Texto, "-0,00"},
+        {"1,5e3", &valor, T::Texto, "1,5e3"},
+        {",5", &valor, T::Texto, ",5"},
+        {"5,", &valor, T::Texto, "5,"},
+        {"12.5", &valor, T::Texto, "12.5"},
+        {"31122024", &data, T::Texto, "2024-12-31"},
+        {"29022023", &data, T::Texto, "29022023"}, // no such day
+        {"0012", &texto, T::Texto, "0012"},
+        {"Jos\xE9", &texto, T::Texto, "Jos\xC3\xA9"}, // Windows-1252 -> UTF-8
+    };
+    std::string buffer;
+    for (const Caso& c : casos) {
+        const ValorDeDados v = ValorDoCampo(c.campo, *c.coluna, false, buffer);
+        EXPECT_EQ(v.tipo, c.tipo) << c.campo;
+        EXPECT_EQ(std::string(v.texto), c.texto) << c.campo;
+        if (v.tipo == T::Real || v.tipo == T::Inteiro) {
+            std::string ponto = c.campo;
+            std::replace(ponto.begin(), ponto.end(), ',', '.');
+            double esperado = 0;
+            std::from_chars(ponto.data(), ponto.data() + ponto.size(), esperado);
+            EXPECT_EQ(v.real, esperado) << c.campo;
+            if (v.tipo == T::Inteiro) {
+                EXPECT_EQ(static_cast<double>(v.inteiro), esperado) << c.campo;
+            }
+        }
+    }
+    // Values of every size and number of decimals: the same double as the library reads.
+    std::mt19937_64 gerador(24);
+    for (int i = 0; i < 20000; ++i) {
+        const int digitos = 1 + static_cast<int>(gerador() % 15);
+        std::string numero = std::to_string(1 + gerador() % 9);
+        for (int d = 1; d < digitos; ++d) {
+            numero += static_cast<char>('0' + gerador() % 10);
+        }
+        const auto decimais = static_cast<std::size_t>(gerador() % 16);
+        std::string campo = numero;
+        if (decimais > 0) {
+            campo = decimais >= numero.size()
+                        ? "0," + std::string(decimais - numero.size(), '0') + numero
+                        : numero.substr(0, numero.size() - decimais) + "," +
+                              numero.substr(numero.size() - decimais);
+        }
+        double lido = 0;
+        ASSERT_TRUE(LeNumeroCampo(campo, lido)) << campo;
+        std::string ponto = campo;
+        std::replace(ponto.begin(), ponto.end(), ',', '.');
+        double esperado = 0;
+        std::from_chars(ponto.data(), ponto.data() + ponto.size(), esperado);
+        ASSERT_EQ(lido, esperado) << campo;
+    }
 }
 
 } // namespace
