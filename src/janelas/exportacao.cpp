@@ -333,13 +333,14 @@ void TformExportacao::EmAndamento(bool sim) {
 }
 
 bool TformExportacao::Progresso(std::size_t feitas, std::size_t total) {
+    // No total yet: the export is still counting the rows.
     if (total > 0) {
         barraProgresso->setValue(static_cast<int>(100 * std::min(feitas, total) / total));
+        labelProgresso->setText(QStringLiteral("Exportadas %1 de %2 linhas. Pressione \"ESC\" "
+                                               "para interromper.")
+                                    .arg(feitas)
+                                    .arg(total));
     }
-    labelProgresso->setText(QStringLiteral("Exportadas %1 de %2 linhas. Pressione \"ESC\" para "
-                                           "interromper.")
-                                .arg(feitas)
-                                .arg(total));
     QApplication::processEvents();
     return !parar_;
 }
