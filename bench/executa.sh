@@ -23,4 +23,6 @@ echo
 echo
 "$BUILD/bench/bench_xlsx" "$ARQUIVO" bench
 echo
+"$BUILD/bench/bench_exportacao" "$ARQUIVO"
+echo
 "$BUILD/bench/bench_grade" "$ARQUIVO"
