@@ -7,9 +7,21 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Windows cross build (mingw-w64) and its tests under wine64.
 BUILD_WINDOWS ?= build-windows
-PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
+PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 fonts-wine fonts-dejavu-core imagemagick
+# Qt for Windows: TABULON_QT_MINGW when given, else the shared build beside the repository when
+# present, else the cache folder, where scripts/compila-qt-mingw.sh builds it once per machine.
+# TABULON_QT_MINGW=nenhum builds the core and the command-line tool alone.
+TABULON_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/tabulon
+QT_MINGW_COMPARTILHADO = ../shared/qt6-mingw/qt
+QT_MINGW = $(or $(TABULON_QT_MINGW),$(if $(wildcard $(QT_MINGW_COMPARTILHADO)/lib/cmake/Qt6/qt.toolchain.cmake),$(abspath $(QT_MINGW_COMPARTILHADO))),$(TABULON_CACHE)/qt6-mingw-6.4.2)
 
-.PHONY: all deps build run test bench clean format package windows windows-test
+# Fuzzing (clang's libFuzzer under AddressSanitizer and UBSan), not part of "make test":
+#   make fuzz [FUZZ_SEGUNDOS=120] [FUZZ_ALVOS="correcao cli"]
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SEGUNDOS ?= 120
+FUZZ_ALVOS ?=
+
+.PHONY: all deps build run test bench clean format package windows windows-test windows-dist fuzz
 
 all: build
 
@@ -35,15 +47,25 @@ package: build
 
 windows:
 	./scripts/instala-dependencias.sh $(PACOTES_WINDOWS)
-	cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	TABULON_CACHE="$(TABULON_CACHE)" ./scripts/configura-windows.sh $(BUILD_WINDOWS) "$(QT_MINGW)"
 	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
 
 windows-test: windows build
 	./scripts/testa-windows.sh $(BUILD_WINDOWS) $(BUILD)
 
+windows-dist: windows
+	./scripts/instala-dependencias.sh nsis
+	./scripts/empacota-windows.sh $(BUILD_WINDOWS)
+
+fuzz:
+	./scripts/instala-dependencias.sh clang libclang-rt-14-dev
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DTABULON_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	./fuzz/executa.sh $(BUILD_FUZZ) $(FUZZ_SEGUNDOS) $(FUZZ_ALVOS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_WINDOWS)
+	rm -rf $(BUILD) $(BUILD_WINDOWS) $(BUILD_FUZZ)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h') $$(git ls-files -o --exclude-standard 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')

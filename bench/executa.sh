@@ -26,3 +26,5 @@ echo
 "$BUILD/bench/bench_exportacao" "$ARQUIVO"
 echo
 "$BUILD/bench/bench_grade" "$ARQUIVO"
+echo
+"$BUILD/bench/bench_totais" bench/dados

@@ -314,13 +314,6 @@ void GravadorAtomico::Publica() {
     }
 }
 
-void GravadorAtomico::UsaPermissoesDe(Descritor origem) {
-    InfoArquivo info;
-    if (InfoDe(origem, info) == 0 && info.permissoes != 0) {
-        UsaPermissoes(info.permissoes);
-    }
-}
-
 std::string NomeAlternativo(const std::string& nome, int n) {
     const std::string pasta = PastaDe(nome);
     const std::string arquivo = NomeDe(nome);

@@ -67,8 +67,6 @@ public:
     // that a confidential file's copy stays as closed as the file). Given before
     // CedeTemporario(), the owner keeps reading and writing it until Conclui().
     void UsaPermissoes(std::uint32_t permissoes);
-    // The same with the permission bits of the open file `origem`.
-    void UsaPermissoesDe(Descritor origem);
     // For a library that writes the file itself, by name: closes this side of the temporary
     // file and returns its path for the library to write over; Conclui() syncs and renames it
     // as usual.

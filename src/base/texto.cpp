@@ -105,6 +105,17 @@ std::string Junta(const ListaTextos& itens, std::string_view separador) {
     return texto;
 }
 
+std::string ListaCurta(const ListaTextos& itens, std::size_t maximo) {
+    std::string texto;
+    for (std::size_t i = 0; i < itens.size() && i < maximo; ++i) {
+        texto += (i == 0 ? "" : ", ") + itens[i];
+    }
+    if (itens.size() > maximo) {
+        texto += ", … e mais " + std::to_string(itens.size() - maximo);
+    }
+    return texto;
+}
+
 bool LeInteiro(std::string_view texto, long long& valor) {
     if (texto.empty()) {
         return false;

@@ -49,6 +49,9 @@ std::string ConverteNomeLayout(std::string_view chave);
 
 // The items joined with `separador` between them.
 std::string Junta(const ListaTextos& itens, std::string_view separador);
+// The items joined with ", " for a message, at most `maximo` of them: "C170, C100", or
+// "A, B, C, … e mais 997" when there are more.
+std::string ListaCurta(const ListaTextos& itens, std::size_t maximo = 10);
 
 // `texto` for a page or an XML document, in element text or in an attribute: & < > " ' become
 // entities.

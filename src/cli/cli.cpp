@@ -27,8 +27,9 @@ std::vector<ComandoRegistrado>& Registro() {
 const char* const kRodape =
     "Códigos de saída: 0 sucesso; 1 quando um arquivo falha (ausente, ilegível, que não\n"
     "é um arquivo comum, ou que não pôde ser ajustado ou gravado); 2 para argumentos\n"
-    "errados; 130 ou 143 quando interrompido (Ctrl+C ou sinal de término), sem deixar\n"
-    "arquivos temporários.\n"
+    "errados e, em ajustar e corrigir, para um arquivo que não pode ser lido ou (corrigir)\n"
+    "que não é SPED, enquanto os outros arquivos da lista seguem; 130 ou 143 quando\n"
+    "interrompido (Ctrl+C ou sinal de término), sem deixar arquivos temporários.\n"
     "Use \"tabulon-cli COMANDO --help\" para ver as opções de um comando.";
 
 // Characters of a UTF-8 text.

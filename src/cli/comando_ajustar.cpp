@@ -5,6 +5,7 @@
 #include "base/texto.h"
 #include "cli/barra_progresso.h"
 #include "cli/comando.h"
+#include "cli/copias.h"
 #include "cli/opcoes_leitura.h"
 #include "rules/regras.h"
 #include "runner/lote.h"
@@ -19,6 +20,7 @@ struct OpcoesAjustar {
     std::string regras;
     bool sugeridas = false;
     OpcoesLeitura leitura;
+    std::string saida;
     std::vector<std::string> arquivos;
 };
 
@@ -60,30 +62,24 @@ std::vector<RegraCompilada> LeRegras(const OpcoesAjustar& opcoes) {
 int Ajustar(const OpcoesAjustar& opcoes, Terminal& terminal) {
     const Leitura leitura = ResolveLeitura(opcoes.leitura);
     const std::vector<RegraCompilada> regras = LeRegras(opcoes);
-    if (!VerificaEntradas(opcoes.arquivos, terminal.erros)) {
-        return kFalha;
-    }
     ConfiguracaoLote config;
     config.delimitador = leitura.delimitador;
     config.colunaRegistro = ColunaRegistro(leitura.coluna, leitura.ignora);
-    for (const std::string& arquivo : opcoes.arquivos) {
-        BarraDeProgresso barra(terminal.erros, NomeDe(arquivo), terminal.progresso);
-        ResultadoLote r;
-        try {
-            r = ProcessaArquivo(arquivo, regras, config, barra);
-        } catch (...) {
-            barra.Apaga();
-            throw;
-        }
-        barra.Apaga();
-        terminal.saida << arquivo << ": " << r.linhas << " linhas, " << r.acertos
-                       << " atendem às ações, " << r.alteradas << " linhas alteradas -> " << r.saida
-                       << "\n";
-        if (const std::string trailer = TextoTrailer(r); !trailer.empty()) {
-            terminal.saida << arquivo << ": " << trailer << "\n";
-        }
-    }
-    return kSucesso;
+    config.saida = opcoes.saida;
+    return ProcessaArquivos(opcoes.arquivos, opcoes.saida, terminal,
+                            [&](const std::string& arquivo, BarraDeProgresso& barra) {
+                                const ResultadoLote r =
+                                    ProcessaArquivo(arquivo, regras, config, barra);
+                                std::string texto = arquivo + ": " + std::to_string(r.linhas) +
+                                                    " linhas, " + std::to_string(r.acertos) +
+                                                    " atendem às ações, " +
+                                                    std::to_string(r.alteradas) +
+                                                    " linhas alteradas -> " + r.saida + "\n";
+                                for (const std::string& nota : NotasLote(r)) {
+                                    texto += arquivo + ": " + nota + "\n";
+                                }
+                                return texto;
+                            });
 }
 
 ExecucaoComando Monta(CLI::App& comando) {
@@ -94,6 +90,7 @@ ExecucaoComando Monta(CLI::App& comando) {
                      "aplica as ações sugeridas para os totais do SPED (linhas de cada bloco, de "
                      "cada registro no 9900 e do arquivo no 9999), sem arquivo de ajustes");
     AdicionaOpcoesLeitura(comando, opcoes->leitura);
+    AdicionaOpcaoSaida(comando, opcoes->saida);
     comando
         .add_option("ARQUIVO", opcoes->arquivos,
                     "os arquivos de dados; a cópia ajustada de cada um é gravada ao lado dele "

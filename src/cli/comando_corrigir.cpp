@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli corrigir": the copy of SPED files with their totals right.
-#include "base/arquivos.h"
 #include "cli/barra_progresso.h"
 #include "cli/comando.h"
+#include "cli/copias.h"
 #include "verificacao/correcao.h"
 
 #include <memory>
-#include <ostream>
 
 namespace tabulon::cli {
 namespace {
@@ -21,39 +20,41 @@ private:
     BarraDeProgresso& barra_;
 };
 
-int Corrigir(const std::vector<std::string>& arquivos, Terminal& terminal) {
-    if (!VerificaEntradas(arquivos, terminal.erros)) {
-        return kFalha;
-    }
-    int codigo = kSucesso;
-    for (const std::string& arquivo : arquivos) {
-        BarraDeProgresso barra(terminal.erros, NomeDe(arquivo), terminal.progresso);
-        try {
-            ObservadorComBarra observador(barra);
-            const ResultadoCorrecao r = CorrigeTotaisSped(arquivo, observador);
-            barra.Apaga();
-            terminal.saida << arquivo << " -> " << r.saida << ": " << ResumoCorrecao(r) << "\n";
-        } catch (const Erro& e) {
-            barra.Apaga();
-            terminal.erros << e.what() << "\n";
-            codigo = kFalha;
-        }
-    }
-    return codigo;
+struct OpcoesCorrigir {
+    std::string saida;
+    std::vector<std::string> arquivos;
+};
+
+int Corrigir(const OpcoesCorrigir& opcoes, Terminal& terminal) {
+    return ProcessaArquivos(opcoes.arquivos, opcoes.saida, terminal,
+                            [&](const std::string& arquivo, BarraDeProgresso& barra) {
+                                ObservadorComBarra observador(barra);
+                                ResultadoCorrecao r;
+                                try {
+                                    r = CorrigeTotaisSped(arquivo, observador, opcoes.saida);
+                                } catch (const ErroNaoSped& e) {
+                                    throw ErroEntrada(e.what());
+                                }
+                                return arquivo + " -> " + r.saida + ": " + ResumoCorrecao(r) + "\n";
+                            });
 }
 
 ExecucaoComando Monta(CLI::App& comando) {
-    auto arquivos = std::make_shared<std::vector<std::string>>();
-    comando.add_option("ARQUIVO", *arquivos, "os arquivos SPED cujos totais serão corrigidos")
+    auto opcoes = std::make_shared<OpcoesCorrigir>();
+    AdicionaOpcaoSaida(comando, opcoes->saida);
+    comando
+        .add_option("ARQUIVO", opcoes->arquivos,
+                    "os arquivos SPED cujos totais serão corrigidos; um arquivo sem o bloco 9 "
+                    "ganha o bloco inteiro (9001, lista 9900, 9990 e 9999)")
         ->type_name("")
         ->required();
-    return [arquivos](Terminal& terminal) { return Corrigir(*arquivos, terminal); };
+    return [opcoes](Terminal& terminal) { return Corrigir(*opcoes, terminal); };
 }
 
 const RegistroComando registro(
     "corrigir",
     "grava a cópia \"acertado_\" + nome de arquivos SPED com a lista 9900 e os totais X990, 9990 "
-    "e 9999 certos",
+    "e 9999 certos (saída 2 quando um arquivo não pode ser lido ou não é SPED, 1 quando falha)",
     Monta);
 
 } // namespace

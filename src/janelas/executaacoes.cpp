@@ -204,7 +204,7 @@ void TformExecutaAcoes::Button2Click() {
         }
     } libera{*this};
     std::string falha;
-    std::string notas; // what the copies left of the SPED files' signatures
+    std::string notas; // the notes of each file: its signature, records absent
     for (int row = 1; row < lista_.RowCount() && falha.empty(); ++row) {
         const std::string arquivo = lista_.Cells(kArquivo, row);
         if (EmBranco(arquivo)) {
@@ -216,8 +216,8 @@ void TformExecutaAcoes::Button2Click() {
         QCoreApplication::processEvents();
         try {
             const ResultadoLote r = processador_(arquivo, compiladas, config, observador);
-            if (const std::string trailer = TextoTrailer(r); !trailer.empty()) {
-                notas += "\n" + NomeDe(arquivo) + ": " + trailer;
+            for (const std::string& nota : NotasLote(r)) {
+                notas += "\n" + NomeDe(arquivo) + ": " + nota;
             }
             lista_.SetCells(kStatus, row, "Concluído");
         } catch (const Erro& e) {

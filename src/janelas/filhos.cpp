@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tabulon {
 
@@ -131,6 +133,32 @@ void PainelFilhos::Limpa() {
     modelo_->Define({}, 0);
     labelFilhos->setText(QString());
     buttonRegistroPai->setEnabled(false);
+    Dobra(true);
+}
+
+bool PainelFilhos::Dobrado() const {
+    return dobrado_;
+}
+
+void PainelFilhos::Dobra(bool dobra) {
+    if (dobrado_ == dobra) {
+        return;
+    }
+    dobrado_ = dobra;
+    // Without the links of a SPED file there is nothing to list: the pane keeps its title
+    // strip and the record grid above it takes the room.
+    gridFilhos->setVisible(!dobra);
+    const QMargins margens = layout()->contentsMargins();
+    const int faixa = layout()->itemAt(0)->sizeHint().height() + margens.top() + margens.bottom();
+    setMaximumHeight(dobra ? faixa : QWIDGETSIZE_MAX);
+    // The splitter keeps the sizes it was given: the tabs get what the pane gives back.
+    auto* divisor = qobject_cast<QSplitter*>(parentWidget());
+    const QList<int> tamanhos = divisor != nullptr ? divisor->sizes() : QList<int>();
+    const int total = tamanhos.value(0) + tamanhos.value(1);
+    if (total > 0 && (dobra || tamanhos.value(1) < kAlturaAberta)) {
+        const int pane = dobra ? faixa : kAlturaAberta;
+        divisor->setSizes({std::max(0, total - pane), pane});
+    }
 }
 
 void PainelFilhos::Mostra(int aba, int row) {
@@ -141,13 +169,22 @@ void PainelFilhos::Mostra(int aba, int row) {
             QStringLiteral("(com o layout Sped Fiscal, as linhas que pertencem à linha atual)"));
         return;
     }
+    Dobra(false);
     const AbasRegistro& abas = w_.Abas();
     const StringGrid& grade = abas.Grade(aba);
     buttonRegistroPai->setEnabled(vinculos.Pai(abas, {aba, row}).Valida());
     std::vector<FilhosModelo::Entrada> entradas;
     int colunas = 1;
     int total = 0;
-    for (const FilhosNaAba& f : vinculos.Filhos(abas, {aba, row})) {
+    // In file order: the record whose first line comes first under the line, whatever the
+    // order of the tabs (a C110 before a C190 when the file had a C190 first elsewhere).
+    std::vector<FilhosNaAba> filhos = vinculos.Filhos(abas, {aba, row});
+    std::stable_sort(filhos.begin(), filhos.end(),
+                     [&abas](const FilhosNaAba& a, const FilhosNaAba& b) {
+                         return abas.Grade(a.aba).NumeroLinhaArquivo(a.primeira) <
+                                abas.Grade(b.aba).NumeroLinhaArquivo(b.primeira);
+                     });
+    for (const FilhosNaAba& f : filhos) {
         entradas.push_back({FilhosModelo::Tipo::Cabecalho, f.aba, 0});
         const int mostradas = std::min(f.Quantidade(), kMaxLinhasPorRegistro);
         for (int r = f.primeira; r < f.primeira + mostradas; ++r) {

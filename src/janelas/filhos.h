@@ -48,6 +48,8 @@ class PainelFilhos : public QWidget {
 public:
     // At most this many lines of one record are listed; the rest are counted.
     static constexpr int kMaxLinhasPorRegistro = 1000;
+    // The pane's height when it opens (pixels).
+    static constexpr int kAlturaAberta = 110;
 
     PainelFilhos(TformPrincipal& janela, AcoesGrade& acoes, QWidget* pai);
 
@@ -59,6 +61,9 @@ public:
     // Shows the children of grid row `row` of tab `aba`.
     void Mostra(int aba, int row);
     void Limpa();
+    // Folds the pane into its title strip (no SPED links to list), or opens it.
+    void Dobra(bool dobra);
+    bool Dobrado() const;
     // Double-click on line `linha` of the pane: that line, in front in its tab.
     void AbreLinha(int linha);
 
@@ -66,6 +71,7 @@ private:
     TformPrincipal& w_;
     AcoesGrade& acoes_;
     FilhosModelo* modelo_ = nullptr;
+    bool dobrado_ = false;
 };
 
 } // namespace tabulon

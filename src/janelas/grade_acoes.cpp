@@ -6,6 +6,9 @@
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
+#include "janelas/rotulo_elidido.h"
+#include "janelas/selecao_grade.h"
+#include "janelas/tarefa_longa.h"
 #include "layouts/leiautes_sped.h"
 #include "registros/busca.h"
 
@@ -42,21 +45,6 @@ namespace {
 constexpr int kLinhasParaLargura = 40; // rows measured to fit a column
 constexpr int kLarguraMaxima = 320;    // pixels
 constexpr int kLarguraMinima = 36;
-
-// Lets the window repaint during long work without taking new user actions.
-void DeixaPintar() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-// A cell as a spreadsheet cell: no tab or line break inside.
-QString CelulaTsv(QString texto) {
-    for (QChar& c : texto) {
-        if (c == '\t' || c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    return texto;
-}
 
 // Hierarchy of the SPED Fiscal records, for the parent links.
 ConsultaHierarquia ConsultaSped() {
@@ -121,7 +109,7 @@ void AcoesGrade::CriaControles() {
     w_.PageControl1->setCornerWidget(buttonAbas, Qt::TopRightCorner);
 
     // Status bar: rows the filter or the marks hide.
-    labelLinhas = new QLabel(w_.StatusBar1);
+    labelLinhas = new RotuloElidido(w_.StatusBar1);
     labelLinhas->setObjectName(QStringLiteral("labelLinhas"));
     w_.StatusBar1->addPermanentWidget(labelLinhas);
 
@@ -136,7 +124,6 @@ void AcoesGrade::CriaControles() {
     divisor->addWidget(painelFilhos);
     divisor->setStretchFactor(0, 1);
     divisor->setStretchFactor(1, 0);
-    divisor->setSizes({260, 110});
     layout->addWidget(divisor);
 
     // Keyboard.
@@ -210,11 +197,27 @@ void AcoesGrade::LigaGrade(int aba) {
         acao("acaoRegistroPai", "Registro pai", QKeySequence(), [this] { RegistroPai(); });
     visao->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(visao, &QWidget::customContextMenuRequested, this,
-            [this, visao, copiar, comCabecalho, irPara, pai](const QPoint& ponto) {
+            [this, aba, visao, copiar, comCabecalho, irPara, pai](const QPoint& ponto) {
                 QMenu menu(visao);
                 menu.addAction(copiar);
                 menu.addAction(comCabecalho);
                 menu.addSeparator();
+                const QModelIndex celula = visao->indexAt(ponto);
+                if (celula.isValid()) {
+                    for (const bool igual : {true, false}) {
+                        QAction* filtro =
+                            menu.addAction(igual ? QStringLiteral("Filtrar por este valor")
+                                                 : QStringLiteral("Ocultar este valor"));
+                        filtro->setObjectName(igual ? QStringLiteral("acaoFiltrarValor")
+                                                    : QStringLiteral("acaoOcultarValor"));
+                        connect(filtro, &QAction::triggered, this, [this, aba, celula, igual] {
+                            ExecutaProtegido([&] {
+                                FiltraPeloValor(w_, aba, celula.row(), celula.column(), igual);
+                            });
+                        });
+                    }
+                    menu.addSeparator();
+                }
                 menu.addAction(irPara);
                 pai->setEnabled(!vinculos_.Vazio());
                 menu.addAction(pai);
@@ -444,7 +447,7 @@ void AcoesGrade::AtualizaIndicador(int aba) {
 }
 
 void AcoesGrade::CliqueCabecalho(int aba, int coluna) {
-    if (ocupada_ || w_.estado.EM_EXECUCAO) {
+    if (TarefaLonga::Atual() != nullptr || w_.estado.EM_EXECUCAO) {
         return;
     }
     VisaoLinhas& v = visoes_[static_cast<std::size_t>(aba)];
@@ -459,21 +462,13 @@ void AcoesGrade::CliqueCabecalho(int aba, int coluna) {
         return;
     }
     const bool decrescente = v.Ordenada() && v.ColunaOrdem() == colunaGrade;
-    const QString antes = w_.TextoStatus();
-    ocupada_ = true;
-    w_.DefineTextoStatus(QStringLiteral("Ordenando %1 linhas…").arg(grade.RowCount() - 2));
-    w_.StatusBar1->repaint();
     std::vector<std::uint32_t> ordem;
-    try {
+    {
+        TarefaLonga tarefa(w_, QStringLiteral("Ordenando %1 linhas").arg(grade.RowCount() - 2),
+                           QStringLiteral("Interromper a ordenação?"));
         ordem = OrdenaLinhas(grade, colunaGrade, ColunaEhData(aba, colunaGrade), decrescente,
-                             DeixaPintar);
-    } catch (...) {
-        ocupada_ = false;
-        w_.DefineTextoStatus(antes);
-        throw;
+                             tarefa.PulsoQueInterrompe());
     }
-    ocupada_ = false;
-    w_.DefineTextoStatus(antes);
     TrocaVisao(aba, [&] { v.DefineOrdem(std::move(ordem), colunaGrade, decrescente, grade); });
 }
 
@@ -491,7 +486,7 @@ bool AcoesGrade::SemAcentos() const {
 }
 
 void AcoesGrade::Filtrar() {
-    if (ocupada_ || w_.estado.EM_EXECUCAO) {
+    if (TarefaLonga::Atual() != nullptr || w_.estado.EM_EXECUCAO) {
         return;
     }
     if (w_.comboBusca->currentIndex() < 0) {
@@ -500,18 +495,19 @@ void AcoesGrade::Filtrar() {
     }
     const int aba = w_.AbaAtiva();
     const StringGrid& grade = w_.Grade(aba);
-    ocupada_ = true;
     std::vector<std::uint32_t> linhas;
-    try {
+    {
+        TarefaLonga tarefa(w_, QStringLiteral("Filtrando"),
+                           QStringLiteral("Interromper o filtro?"));
         linhas = FiltraLinhas(grade, ColunaDeBusca(), U(w_.editBusca->text()), SemAcentos(),
-                              DeixaPintar);
-    } catch (...) {
-        ocupada_ = false;
-        throw;
+                              tarefa.PulsoQueInterrompe());
     }
-    ocupada_ = false;
+    AplicaFiltro(aba, linhas);
+}
+
+void AcoesGrade::AplicaFiltro(int aba, const std::vector<std::uint32_t>& linhas) {
     VisaoLinhas& v = visoes_[static_cast<std::size_t>(aba)];
-    TrocaVisao(aba, [&] { v.DefineFiltro(linhas, grade); });
+    TrocaVisao(aba, [&] { v.DefineFiltro(linhas, w_.Grade(aba)); });
 }
 
 void AcoesGrade::LimparFiltro() {
@@ -526,56 +522,7 @@ void AcoesGrade::LimparFiltro() {
 // Copy, go to a line, parent
 
 void AcoesGrade::Copiar(bool comCabecalho) {
-    const int aba = w_.AbaAtiva();
-    QTableView* visao = w_.StringGrids[static_cast<std::size_t>(aba)];
-    GradeModelo& modelo = w_.Modelo(aba);
-    const QItemSelection selecao = visao->selectionModel()->selection();
-    int primeiraLinha = -1;
-    int ultimaLinha = -1;
-    int primeiraColuna = -1;
-    int ultimaColuna = -1;
-    for (const QItemSelectionRange& faixa : selecao) {
-        primeiraLinha = primeiraLinha < 0 ? faixa.top() : std::min(primeiraLinha, faixa.top());
-        ultimaLinha = std::max(ultimaLinha, faixa.bottom());
-        primeiraColuna = primeiraColuna < 0 ? faixa.left() : std::min(primeiraColuna, faixa.left());
-        ultimaColuna = std::max(ultimaColuna, faixa.right());
-    }
-    if (primeiraLinha < 0 && visao->currentIndex().isValid()) {
-        primeiraLinha = ultimaLinha = visao->currentIndex().row();
-        primeiraColuna = ultimaColuna = visao->currentIndex().column();
-    }
-    if (primeiraLinha < 0) {
-        return;
-    }
-    QString texto;
-    auto linha = [&](const std::function<QString(int)>& celula) {
-        bool primeira = true;
-        for (int c = primeiraColuna; c <= ultimaColuna; ++c) {
-            if (visao->isColumnHidden(c)) {
-                continue;
-            }
-            if (!primeira) {
-                texto += '\t';
-            }
-            primeira = false;
-            texto += CelulaTsv(celula(c));
-        }
-        texto += '\n';
-    };
-    if (comCabecalho) {
-        linha([&](int c) { return modelo.headerData(c, Qt::Horizontal).toString(); });
-    }
-    for (int r = primeiraLinha; r <= ultimaLinha; ++r) {
-        if (visao->isRowHidden(r)) {
-            continue;
-        }
-        const int row = modelo.LinhaDaGrade(r);
-        linha([&](int c) { return modelo.TextoCelula(c + 1, row); });
-        if ((r & 0x3FFF) == 0) {
-            DeixaPintar();
-        }
-    }
-    QApplication::clipboard()->setText(texto);
+    CopiaSelecao(w_, w_.AbaAtiva(), comCabecalho);
 }
 
 void AcoesGrade::IrParaLinha() {

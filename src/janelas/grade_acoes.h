@@ -52,6 +52,8 @@ public:
     void CliqueCabecalho(int aba, int coluna);
     void Filtrar();
     void LimparFiltro();
+    // Shows only `linhas` (grid rows, in grid order) of tab `aba`.
+    void AplicaFiltro(int aba, const std::vector<std::uint32_t>& linhas);
     // The selected range of the tab in front as tab-separated text on the clipboard.
     void Copiar(bool comCabecalho);
     void IrParaLinha();
@@ -83,7 +85,6 @@ private:
     std::array<VisaoLinhas, NUM_ABAS> visoes_;
     std::array<bool, NUM_ABAS> ajustada_{};
     VinculosRegistro vinculos_;
-    bool ocupada_ = false;
 };
 
 } // namespace tabulon

@@ -23,9 +23,11 @@ bool AplicacaoTabulon::notify(QObject* receptor, QEvent* evento) {
 
 bool CarregaTraducoesQt(QCoreApplication& aplicacao) {
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    // The Windows program carries them in its resources (":/traducoes").
     const QStringList pastas = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                 QCoreApplication::applicationDirPath() +
-                                    QStringLiteral("/translations")};
+                                    QStringLiteral("/translations"),
+                                QStringLiteral(":/traducoes")};
     for (const QString& pasta : pastas) {
         auto* traducao = new QTranslator(&aplicacao);
         if (traducao->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"), pasta)) {

@@ -15,8 +15,9 @@ public:
 };
 
 // Installs Qt's Brazilian Portuguese translations into `aplicacao`, looked up in Qt's
-// translations folder and then in "translations" next to the program. False when none was
-// found (Qt's texts then stay in English).
+// translations folder, then in "translations" next to the program, then in the program's
+// resources (":/traducoes", the Windows build). False when none was found (Qt's texts then
+// stay in English).
 bool CarregaTraducoesQt(QCoreApplication& aplicacao);
 
 } // namespace tabulon

@@ -2,6 +2,7 @@
 #include "janelas/interacao.h"
 
 #include "janelas/interacao_qt.h"
+#include "janelas/tarefa_longa.h"
 
 #include <exception>
 
@@ -31,6 +32,8 @@ Interacao* DefineInteracao(Interacao* nova) {
 void ExecutaProtegido(const std::function<void()>& acao) {
     try {
         acao();
+    } catch (const TarefaLonga::Interrupcao&) {
+        // The user stopped a long task: what it had to say it has said.
     } catch (const std::exception& e) {
         interacao().MostraErro(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -37,6 +37,13 @@ public:
         (void)rotulo;
         return {};
     }
+    // A question with its own answers (`botoes`, the first one the default) and "Cancelar";
+    // the index of the answer, or -1 for "Cancelar" (and from a seam that cannot ask).
+    virtual int Escolhe(const QString& texto, const QStringList& botoes) {
+        (void)texto;
+        (void)botoes;
+        return -1;
+    }
     virtual void Bip() = 0;
     virtual void AbreEndereco(const QString& endereco) = 0;
 

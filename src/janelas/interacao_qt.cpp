@@ -71,14 +71,46 @@ Interacao::Resposta InteracaoQt::Mensagem(Tipo tipo, Botoes botoes, const QStrin
     return Resposta::Ok;
 }
 
+QString TiposDeArquivo::type(const QFileInfo& info) const {
+    if (info.isRoot()) {
+        return QStringLiteral("Unidade");
+    }
+    if (info.isDir()) {
+        return QStringLiteral("Pasta");
+    }
+    const QString sufixo = info.suffix();
+    return sufixo.isEmpty() ? QStringLiteral("Arquivo")
+                            : QStringLiteral("Arquivo ") + sufixo.toUpper();
+}
+
+void PreparaDialogoArquivo(QFileDialog& dialogo) {
+    static TiposDeArquivo tipos;
+    dialogo.setIconProvider(&tipos);
+}
+
+namespace {
+
+QStringList EscolheArquivos(QWidget* pai, const QString& filtro, QFileDialog::FileMode modo) {
+    QFileDialog dialogo(pai, QStringLiteral("Abrir"), QString(), filtro);
+    dialogo.setFileMode(modo);
+    PreparaDialogoArquivo(dialogo);
+    if (dialogo.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialogo.selectedFiles();
+}
+
+} // namespace
+
 QString InteracaoQt::AbreArquivo(QWidget* pai, const QString& filtro,
                                  const QString& extensaoPadrao) {
     Q_UNUSED(extensaoPadrao);
-    return QFileDialog::getOpenFileName(pai, QStringLiteral("Abrir"), QString(), filtro);
+    const QStringList nomes = EscolheArquivos(pai, filtro, QFileDialog::ExistingFile);
+    return nomes.isEmpty() ? QString() : nomes.first();
 }
 
 QStringList InteracaoQt::AbreArquivos(QWidget* pai, const QString& filtro) {
-    return QFileDialog::getOpenFileNames(pai, QStringLiteral("Abrir"), QString(), filtro);
+    return EscolheArquivos(pai, filtro, QFileDialog::ExistingFiles);
 }
 
 QString InteracaoQt::SalvaArquivo(QWidget* pai, const QString& filtro,
@@ -91,6 +123,7 @@ QString InteracaoQt::SalvaArquivo(QWidget* pai, const QString& filtro,
         sufixo.remove(0, 1);
     }
     dialogo.setDefaultSuffix(sufixo);
+    PreparaDialogoArquivo(dialogo);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
         return {};
     }
@@ -98,7 +131,32 @@ QString InteracaoQt::SalvaArquivo(QWidget* pai, const QString& filtro,
 }
 
 QString InteracaoQt::EscolhePasta(QWidget* pai) {
-    return QFileDialog::getExistingDirectory(pai, QStringLiteral("Selecione a pasta"));
+    QFileDialog dialogo(pai, QStringLiteral("Selecione a pasta"));
+    dialogo.setFileMode(QFileDialog::Directory);
+    dialogo.setOption(QFileDialog::ShowDirsOnly, true);
+    PreparaDialogoArquivo(dialogo);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialogo.selectedFiles().first();
+}
+
+int InteracaoQt::Escolhe(const QString& texto, const QStringList& botoes) {
+    QMessageBox caixa(QApplication::activeWindow());
+    caixa.setWindowTitle(QStringLiteral("Confirmação"));
+    caixa.setIcon(QMessageBox::Question);
+    caixa.setText(texto);
+    QList<QPushButton*> lista;
+    for (const QString& b : botoes) {
+        lista << caixa.addButton(b, QMessageBox::ActionRole);
+    }
+    if (!lista.isEmpty()) {
+        caixa.setDefaultButton(lista.first());
+    }
+    // ESC or the close button: no answer.
+    caixa.setEscapeButton(caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+    caixa.exec();
+    return static_cast<int>(lista.indexOf(static_cast<QPushButton*>(caixa.clickedButton())));
 }
 
 QString InteracaoQt::PedeTexto(QWidget* pai, const QString& titulo, const QString& rotulo) {

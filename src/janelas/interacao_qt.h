@@ -4,6 +4,10 @@
 
 #include "janelas/interacao.h"
 
+#include <QFileIconProvider>
+
+class QFileDialog;
+
 namespace tabulon {
 
 class InteracaoQt : public Interacao {
@@ -16,8 +20,19 @@ public:
                          const QString& extensaoPadrao) override;
     QString EscolhePasta(QWidget* pai) override;
     QString PedeTexto(QWidget* pai, const QString& titulo, const QString& rotulo) override;
+    int Escolhe(const QString& texto, const QStringList& botoes) override;
     void Bip() override;
     void AbreEndereco(const QString& endereco) override;
 };
+
+// The kinds of file as the file dialogs name them in their "Tipo" column: "Pasta",
+// "Arquivo TXT", … (Qt's own names are English and not in every translation).
+class TiposDeArquivo : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override;
+};
+
+// The settings every file dialog of the program shares (the kinds of file in Portuguese).
+void PreparaDialogoArquivo(QFileDialog& dialogo);
 
 } // namespace tabulon

@@ -6,6 +6,7 @@
 #include "janelas/grade_modelo.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
+#include "janelas/rotulo_elidido.h"
 #include "janelas/tarefa_rede.h"
 #include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
@@ -108,9 +109,8 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    painelStatus_ = new QLabel(StatusBar1);
+    painelStatus_ = new RotuloElidido(StatusBar1, Qt::ElideMiddle);
     painelStatus_->setObjectName(QStringLiteral("StatusBar1Painel"));
-    painelStatus_->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(painelStatus_, 1);
     setStatusBar(StatusBar1);
 
@@ -121,6 +121,8 @@ TformPrincipal::TformPrincipal(EstadoPrograma& estadoPrograma, QString diretorio
     LigaEventosJanelas();
     acoesGrade_ = new AcoesGrade(*this);
     InstalaVerificacao(*this);
+    PreparaTela();
+    PreparaTeclado();
     qApp->installEventFilter(this);
 }
 

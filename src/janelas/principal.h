@@ -14,23 +14,28 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QToolBar;
+class QToolButton;
 
 namespace tabulon {
 
 class AcoesGrade;
 class GradeModelo;
+class RotuloElidido;
+class SomaDaSelecao;
 class TarefaRede;
 
 class TformPrincipal : public QMainWindow {
@@ -116,6 +121,24 @@ public:
     // The single panel of the status bar.
     QString TextoStatus() const;
     void DefineTextoStatus(const QString& texto);
+    // The progress of a long task in the status bar: its text and percentage (-1: unknown);
+    // an empty text puts back the status of before the task.
+    void MostraProgresso(const QString& texto, int percentual);
+
+    // --- Fitting the screen ----------------------------------------------------------------------
+    QToolButton* buttonRecolheAcoes = nullptr; // shows or folds the rule list
+    QLabel* labelSelecao = nullptr;            // status bar: count, sum and average selected
+    QProgressBar* barraProgresso = nullptr;    // status bar: a long task's progress
+    QDockWidget* dockProblemas = nullptr;      // the "Problemas" list, under the grid
+    // Shows or folds the rule list ("Ações a Executar"); the record area takes the room.
+    void MostraListaAcoes(bool mostra);
+    bool ListaAcoesVisivel() const;
+    SomaDaSelecao& Soma() { return *somaSelecao_; }
+    // Docks `lista` (the "Problemas" list of a check) under the record grid and shows it.
+    void MostraProblemas(QWidget& lista);
+    // Menus and shortcuts added for the keyboard.
+    QMenu* menuRegistros = nullptr; // "&Registros"
+    QMenu* menuAjustes = nullptr;   // "A&justes"
 
     // The button that Enter presses (changes as the user enters controls).
     QPushButton* BotaoPadrao() const { return botaoPadrao_; }
@@ -206,6 +229,12 @@ private:
     void LigaEventosRegistros();
     void LigaEventosAcoes();
     void LigaEventosJanelas();
+    // The window at a real desk: the status bar, the space of the panels, the docked list of
+    // problems (principal_tela.cpp), and menus, shortcuts, access keys, names and tab order
+    // for the keyboard (principal_teclado.cpp).
+    void PreparaTela();
+    void PreparaTeclado();
+    void AcompanhaListaAcoes();
     // Opens the rule editor: Tag 0 = new rule, 1 = edit the current one.
     void AbreEditorAcao(int tag);
     void DefineAbaVisivel(int aba, bool visivel);
@@ -226,7 +255,11 @@ private:
     std::unique_ptr<StringGrid> gradeAcoes_;
     GradeModelo* modeloAcoes_ = nullptr;
     AcoesGrade* acoesGrade_ = nullptr;
-    QLabel* painelStatus_ = nullptr;
+    RotuloElidido* painelStatus_ = nullptr;
+    QString statusAntesDoProgresso_;
+    bool mostrandoProgresso_ = false;
+    SomaDaSelecao* somaSelecao_ = nullptr;
+    bool tinhaAcoes_ = false;
     QPushButton* botaoPadrao_ = nullptr;
     QString diretorioPrograma_;
     bool exibida_ = false;

@@ -8,6 +8,8 @@
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
+#include "janelas/selecao_grade.h"
+#include "janelas/tarefa_longa.h"
 #include "registros/apresentacao.h"
 #include "registros/busca.h"
 #include "registros/carga.h"
@@ -401,11 +403,20 @@ void TformPrincipal::buttonBuscarClick() {
     const int aba = AbaAtiva();
     StringGrid& grade = Grade(aba);
     DefineLinhaAtual(aba, 0);
-    const int primeira = Busca(
-        grade, acoesGrade_->ColunaDeBusca(), U(editBusca->text()),
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
-        acoesGrade_->SemAcentos());
+    int primeira = -1;
+    try {
+        TarefaLonga tarefa(*this, QStringLiteral("Buscando"),
+                           QStringLiteral("Interromper a busca?"));
+        primeira = Busca(grade, acoesGrade_->ColunaDeBusca(), U(editBusca->text()),
+                         tarefa.PulsoQueInterrompe(), acoesGrade_->SemAcentos());
+    } catch (const TarefaLonga::Interrupcao&) {
+        Modelo(aba).Sincroniza();
+        DefineTextoStatus(QStringLiteral("Busca interrompida."));
+        StringGrids[static_cast<std::size_t>(aba)]->viewport()->update();
+        return;
+    }
     Modelo(aba).Sincroniza();
+    DefineTextoStatus(TextoOcorrencias(ContaMarcadas(grade)));
     // With the rows sorted, the first match is the first one on screen.
     int vista = -1;
     for (int i = 0; primeira > 0 && i < Modelo(aba).rowCount(); ++i) {
@@ -445,10 +456,11 @@ void TformPrincipal::buttonProximoClick() {
             }
         }
     } else {
-        proxima = ProximaOcorrencia(
-            grade, acoesGrade_->ColunaDeBusca(), U(editBusca->text()), LinhaAtual(aba),
-            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
-            acoesGrade_->SemAcentos());
+        TarefaLonga tarefa(*this, QStringLiteral("Buscando"),
+                           QStringLiteral("Interromper a busca?"));
+        proxima = ProximaOcorrencia(grade, acoesGrade_->ColunaDeBusca(), U(editBusca->text()),
+                                    LinhaAtual(aba), tarefa.PulsoQueInterrompe(),
+                                    acoesGrade_->SemAcentos());
     }
     if (proxima > 0) {
         DefineLinhaAtual(aba, proxima);

@@ -7,6 +7,7 @@
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
 #include "janelas/problemas.h"
+#include "janelas/tarefa_longa.h"
 #include "verificacao/correcao.h"
 #include "verificacao/verificacao.h"
 
@@ -52,20 +53,19 @@ private:
     TformPrincipal& janela_;
 };
 
+// The repair reads the whole file before it writes: ESC stops it while it reads (the final
+// pulse comes when the copy is written, and is not stopped).
 class ObservadorCorrecaoJanela : public ObservadorCorrecao {
 public:
-    ObservadorCorrecaoJanela(TformPrincipal& janela, QString nome)
-        : janela_(janela), nome_(std::move(nome)) {}
+    explicit ObservadorCorrecaoJanela(TarefaLonga& tarefa) : tarefa_(tarefa) {}
     void Pulso(std::size_t feitos, std::size_t total) override {
-        janela_.DefineTextoStatus(QStringLiteral("Corrigindo os totais de ") + nome_ +
-                                  QStringLiteral("... ") + Percentual(feitos, total));
-        janela_.StatusBar1->repaint();
-        QCoreApplication::processEvents();
+        if (!tarefa_.Avanca(feitos, total) && feitos < total) {
+            throw TarefaLonga::Interrupcao{};
+        }
     }
 
 private:
-    TformPrincipal& janela_;
-    QString nome_;
+    TarefaLonga& tarefa_;
 };
 
 // The file line of a grid row: a file row knows it; an edited or marked row shows it in
@@ -182,9 +182,7 @@ void VerificaArquivoCarregado(TformPrincipal& janela) {
         });
     }
     lista->Mostra(arquivo, resultado);
-    lista->show();
-    lista->raise();
-    lista->activateWindow();
+    janela.MostraProblemas(*lista);
 }
 
 bool MostraLinhaDoArquivo(TformPrincipal& janela, std::size_t linha, const std::string& registro,
@@ -227,19 +225,22 @@ void CorrigeTotaisDeArquivos(TformPrincipal& janela) {
     if (arquivos.isEmpty()) {
         return;
     }
-    const QString statusAnterior = janela.TextoStatus();
     QStringList linhas;
     for (const QString& arquivo : arquivos) {
-        ObservadorCorrecaoJanela observador(janela, arquivo);
+        TarefaLonga tarefa(janela, QStringLiteral("Corrigindo os totais de ") + arquivo,
+                           QStringLiteral("Interromper a correção dos totais?"));
+        ObservadorCorrecaoJanela observador(tarefa);
         try {
             const ResultadoCorrecao r = CorrigeTotaisSped(U(arquivo), observador);
             linhas << Q(r.saida) + QStringLiteral(": ") + Q(ResumoCorrecao(r)) +
                           QStringLiteral(".");
+        } catch (const TarefaLonga::Interrupcao&) {
+            linhas << arquivo + QStringLiteral(": interrompido; nenhuma cópia foi gravada.");
+            break;
         } catch (const Erro& e) {
             linhas << Q(e.what());
         }
     }
-    janela.DefineTextoStatus(statusAnterior);
     interacao().Informa(linhas.join(QStringLiteral("\r\n\r\n")));
 }
 

@@ -4,6 +4,7 @@
 #include "base/arquivo_dados.h"
 #include "base/arquivos.h"
 #include "base/codificacao.h"
+#include "base/conferencia.h"
 #include "plataforma/sistema.h"
 #include "rules/regras.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tabulon {
 
@@ -44,38 +46,64 @@ bool TestaRegras(CamposLinha& campos, const std::vector<RegraCompilada>& regras,
     return alguma;
 }
 
-// The line under the rules that hold for it, with its delimiters and a CR LF.
+// The line end of every line that the rules change; the other lines keep their own.
+constexpr std::string_view kFimDeLinha = "\r\n";
+
+// Record codes that a line total was asked for but the file does not have, each once, in the
+// order they were met.
+class Ausentes {
+public:
+    std::vector<std::string>* Coleta() {
+        novos_.clear();
+        return &novos_;
+    }
+    void Guarda(std::vector<std::string>& lista) {
+        for (std::string& c : novos_) {
+            if (vistos_.insert(c).second) {
+                lista.push_back(std::move(c));
+            }
+        }
+    }
+
+private:
+    std::vector<std::string> novos_;
+    std::unordered_set<std::string> vistos_;
+};
+
+// The line under the rules that hold for it, with its delimiters (without a line end).
 void LinhaAcertada(CamposLinha& campos, const std::vector<RegraCompilada>& regras,
                    const std::vector<char>& valem, const ContadoresArquivo& contadores,
                    std::string_view codigo, char delimitador, std::vector<std::string>& elementos,
-                   std::string& saida) {
+                   std::string& saida, Ausentes& ausentes, ResultadoLote& resultado) {
     campos.Todos(elementos);
+    std::vector<std::string>* novos = ausentes.Coleta();
     for (std::size_t r = 0; r < regras.size(); ++r) {
         if (valem[r]) {
             try {
-                AcertaLinha(elementos, regras[r], contadores, codigo);
+                AcertaLinha(elementos, regras[r], contadores, codigo, novos);
             } catch (const ErroAcao&) {
                 // A failed action skips the rest of its rule; the next rule follows.
             }
         }
     }
+    ausentes.Guarda(resultado.registrosAusentes);
     saida.clear();
     for (const auto& e : elementos) {
         saida += e;
         saida += delimitador;
     }
-    saida += "\r\n";
 }
 
 struct LinhaMarcada {
     std::uint64_t inicio;
     std::uint64_t tamanho; // lines may pass 4 GiB
     std::uint64_t numero;
+    std::uint64_t proxima; // where the next line starts (after this one's line end)
 };
 
-[[noreturn]] void Mudou(const std::string& caminho) {
-    throw ErroLote("O arquivo \"" + caminho +
-                   "\" mudou enquanto era processado. Nenhum arquivo foi gravado.");
+std::string TextoMudou(const std::string& caminho) {
+    return "O arquivo \"" + caminho +
+           "\" mudou enquanto era processado. Nenhum arquivo foi gravado.";
 }
 
 // The rules as the file's encoding needs them: as written (UTF-8) until a data line shows the
@@ -121,9 +149,6 @@ struct Varredura {
     // Where the data end: a SPED file's data end with its 9999 line, and what follows (a digital
     // signature, blank lines, a Ctrl-Z) is its trailer. Other files are data to the end.
     std::uint64_t fimDados = 0;
-    bool todasEmCrLf = true;   // every data line ends in CR LF, but maybe the last, which has none
-    bool ultimaSemFim = false; // the last data line has no line end
-    LinhaMarcada ultima{};
     std::vector<LinhaMarcada> marcadas;    // lines some rule holds for
     bool semMarcas = false;                // too many, or tested before the encoding was known
     std::optional<std::uint64_t> outroFim; // the end of a later 9999 line
@@ -208,14 +233,7 @@ Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const Confi
             }
             ++contadores.REGCONTA[static_cast<std::size_t>(slot)];
 
-            const std::size_t fimDeLinha = proxima - inicio - linha.size();
-            const LinhaMarcada esta{v.tamanho + inicio, linha.size(), numero};
-            if (fimDeLinha == 0) {
-                v.ultimaSemFim = true;
-            } else if (fimDeLinha != 2) {
-                v.todasEmCrLf = false;
-            }
-            v.ultima = esta;
+            const LinhaMarcada esta{v.tamanho + inicio, linha.size(), numero, v.tamanho + proxima};
             if (!v.semMarcas && TestaRegras(campos, regras.Atuais(), valem, caminho, numero)) {
                 if (v.marcadas.size() == kMaxMarcadas) {
                     v.semMarcas = true;
@@ -290,89 +308,68 @@ private:
     Relogio::time_point ultimo_{};
 };
 
-// Whether the rebuilt line `saida` (with its CR LF) holds other bytes than `linha`.
-bool Alterada(std::string_view saida, std::string_view linha) {
-    return saida.substr(0, saida.size() - 2) != linha;
-}
-
-// Pass 2 when every line ends in CR LF and the matching lines are few and known: the spans
-// between them are copied inside the kernel, and only those lines are read again and rewritten.
-void CopiaComAcertos(const std::string& caminho, const std::vector<RegraCompilada>& regras,
-                     const ConfiguracaoLote& config, ContadoresArquivo& contadores,
-                     const Varredura& v, GravadorAtomico& copia, ResultadoLote& resultado,
-                     Progresso& progresso) {
-    const LeituraAberta aberto(caminho);
+// Pass 2 when the matching lines are few and known: the spans between them are copied inside
+// the kernel, and only those lines are read again and rewritten.
+void CopiaComAcertos(const ConferenciaArquivo& conferencia,
+                     const std::vector<RegraCompilada>& regras, const ConfiguracaoLote& config,
+                     ContadoresArquivo& contadores, const Varredura& v, GravadorAtomico& copia,
+                     ResultadoLote& resultado, Progresso& progresso) {
+    const LeituraAberta aberto(conferencia.Caminho());
     const Descritor fd = aberto.fd();
+    conferencia.Confere(fd);
 
     CamposLinha campos;
     std::vector<char> valem(regras.size());
     std::vector<std::string> elementos;
     std::string linha;
     std::string saida;
+    Ausentes ausentes;
     std::uint64_t cursor = 0;
-    auto releLinha = [&](const LinhaMarcada& m) {
-        linha.resize(m.tamanho);
-        std::size_t lidos = 0;
-        while (lidos < m.tamanho) {
-            std::size_t n = 0;
-            if (LeEm(fd, linha.data() + lidos, m.tamanho - lidos, m.inicio + lidos, n) != 0 ||
-                n == 0) {
-                Mudou(caminho);
-            }
-            lidos += n;
-        }
-    };
     for (const LinhaMarcada& m : v.marcadas) {
-        copia.CopiaDe(fd, cursor, m.inicio - cursor);
-        releLinha(m);
+        conferencia.Rele(fd, m.inicio, m.tamanho, linha);
         campos.Define(linha, config.delimitador);
         const std::string_view codigo =
             config.colunaRegistro >= 0 ? campos.Campo(config.colunaRegistro) : std::string_view();
         contadores.QTD_LINHAS_ARQ = static_cast<std::int32_t>(m.numero);
-        if (!TestaRegras(campos, regras, valem, caminho, m.numero)) {
-            Mudou(caminho);
+        if (!TestaRegras(campos, regras, valem, conferencia.Caminho(), m.numero)) {
+            conferencia.Mudou();
         }
         LinhaAcertada(campos, regras, valem, contadores, codigo, config.delimitador, elementos,
-                      saida);
-        copia.Escreve(saida);
+                      saida, ausentes, resultado);
         ++resultado.acertos;
-        resultado.alteradas += Alterada(saida, linha) ? 1 : 0;
-        const bool semFim = v.ultimaSemFim && m.inicio == v.ultima.inicio;
-        cursor = m.inicio + m.tamanho + (semFim ? 0 : 2);
+        if (saida != linha) {
+            // A line that stays the same is copied with the span after it, line end and all.
+            copia.CopiaDe(fd, cursor, m.inicio - cursor);
+            copia.Escreve(saida);
+            copia.Escreve(kFimDeLinha);
+            ++resultado.alteradas;
+            cursor = m.proxima;
+        }
         progresso.Talvez(m.numero, resultado.acertos);
     }
-    if (v.ultimaSemFim && cursor <= v.ultima.inicio) {
-        // The last line has no line end: it gets one.
-        copia.CopiaDe(fd, cursor, v.ultima.inicio - cursor);
-        releLinha(v.ultima);
-        copia.Escreve(linha);
-        copia.Escreve("\r\n");
-    } else if (cursor < v.fimDados) {
+    if (cursor < v.fimDados) {
         copia.CopiaDe(fd, cursor, v.fimDados - cursor);
     }
     if (resultado.alteradas == 0 && v.tamanho > v.fimDados) {
         copia.CopiaDe(fd, v.fimDados, v.tamanho - v.fimDados);
         resultado.trailerMantido = true;
     }
-    // A file that grew since the first pass.
-    char depois = 0;
-    std::size_t n = 0;
-    if (LeEm(fd, &depois, 1, v.tamanho, n) != 0 || n != 0) {
-        Mudou(caminho);
-    }
+    conferencia.Confere(fd);
 }
 
 // Pass 2 otherwise: the whole file again, block by block. The lines the first pass marked are
-// rewritten (every line is tested again when it could not mark them); untouched lines that end
-// in CR LF are copied in runs straight from the block.
-void Reescreve(const std::string& caminho, const std::vector<RegraCompilada>& regras,
+// rewritten (every line is tested again when it could not mark them); the other lines, and the
+// rewritten ones that come out the same, are copied in runs straight from the block.
+void Reescreve(const ConferenciaArquivo& conferencia, const std::vector<RegraCompilada>& regras,
                const ConfiguracaoLote& config, ContadoresArquivo& contadores, const Varredura& v,
                GravadorAtomico& copia, ResultadoLote& resultado, Progresso& progresso) {
+    const std::string& caminho = conferencia.Caminho();
     LeitorEmBlocos arquivo(caminho);
     CamposLinha campos;
     std::vector<char> valem(regras.size());
     std::vector<std::string> elementos;
     std::string saida;
+    Ausentes ausentes;
     std::size_t numero = 0;
     std::uint64_t base = 0; // offset of the block in the file
     std::size_t proximaMarca = 0;
@@ -386,32 +383,24 @@ void Reescreve(const std::string& caminho, const std::vector<RegraCompilada>& re
             base += bloco.size();
             continue;
         }
+        // The bytes of the block from here on are copied as they are, up to the next line that
+        // changes.
         std::size_t inicioTrecho = 0;
-        std::size_t fimTrecho = 0;
-        auto escreveTrecho = [&] {
-            if (fimTrecho > inicioTrecho) {
-                copia.Escreve(bloco.substr(inicioTrecho, fimTrecho - inicioTrecho));
-            }
-        };
         LeitorLinhas leitor(bloco);
         std::string_view linha;
         std::size_t inicio = 0;
         while (leitor.Proxima(linha, inicio)) {
             if (base + inicio >= v.fimDados) {
                 // The trailer: kept only when no line changed.
-                escreveTrecho();
-                inicioTrecho = fimTrecho = 0;
+                copia.Escreve(bloco.substr(inicioTrecho, inicio - inicioTrecho));
                 noTrailer = true;
                 resultado.trailerMantido = resultado.alteradas == 0;
-                if (resultado.trailerMantido) {
-                    copia.Escreve(bloco.substr(inicio));
-                }
+                inicioTrecho = resultado.trailerMantido ? inicio : bloco.size();
                 break;
             }
             if (++numero > v.linhas) {
-                Mudou(caminho);
+                conferencia.Mudou();
             }
-            const std::size_t proxima = leitor.Posicao();
             bool vale;
             if (v.semMarcas) {
                 campos.Define(linha, config.delimitador);
@@ -423,50 +412,37 @@ void Reescreve(const std::string& caminho, const std::vector<RegraCompilada>& re
                     ++proximaMarca;
                     campos.Define(linha, config.delimitador);
                     if (!TestaRegras(campos, regras, valem, caminho, numero)) {
-                        Mudou(caminho);
+                        conferencia.Mudou();
                     }
                 }
             }
-            if (!vale) {
-                const bool terminaEmCrLf = proxima == inicio + linha.size() + 2;
-                if (terminaEmCrLf && fimTrecho == inicio) {
-                    fimTrecho = proxima;
-                } else {
-                    escreveTrecho();
-                    if (terminaEmCrLf) {
-                        inicioTrecho = inicio;
-                        fimTrecho = proxima;
-                    } else {
-                        copia.Escreve(linha);
-                        copia.Escreve("\r\n");
-                        inicioTrecho = fimTrecho = proxima;
-                    }
-                }
-            } else {
-                escreveTrecho();
-                inicioTrecho = fimTrecho = proxima;
+            if (vale) {
                 const std::string_view codigo = config.colunaRegistro >= 0
                                                     ? campos.Campo(config.colunaRegistro)
                                                     : std::string_view();
                 contadores.QTD_LINHAS_ARQ = static_cast<std::int32_t>(numero);
                 LinhaAcertada(campos, regras, valem, contadores, codigo, config.delimitador,
-                              elementos, saida);
-                copia.Escreve(saida);
+                              elementos, saida, ausentes, resultado);
                 ++resultado.acertos;
-                resultado.alteradas += Alterada(saida, linha) ? 1 : 0;
+                if (saida != linha) {
+                    copia.Escreve(bloco.substr(inicioTrecho, inicio - inicioTrecho));
+                    copia.Escreve(saida);
+                    copia.Escreve(kFimDeLinha);
+                    ++resultado.alteradas;
+                    inicioTrecho = leitor.Posicao();
+                }
             }
             if ((numero & 255) == 0) {
                 progresso.Talvez(numero, resultado.acertos);
             }
         }
-        escreveTrecho();
+        copia.Escreve(bloco.substr(inicioTrecho));
         base += bloco.size();
     }
     if (numero != v.linhas || base != v.tamanho) {
-        Mudou(caminho);
+        conferencia.Mudou();
     }
 }
-
 } // namespace
 
 int ColunaRegistro(int indiceColuna, bool ignoraColuna1) {
@@ -494,26 +470,10 @@ std::string NomeAcertado(const std::string& caminho) {
 
 ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<RegraCompilada>& regras,
                               const ConfiguracaoLote& config, ObservadorLote& observador) {
-    // Only regular files: a FIFO or a device would hang or change under the two passes.
-    InfoArquivo antes;
-    int codigo = InfoDoCaminho(caminho, antes);
-    if (codigo == 0 && !antes.regular) {
-        codigo = antes.pasta ? kErroEhPasta : kErroNaoEhArquivoComum;
-    }
-    if (codigo != 0) {
-        throw ErroArquivo("Não foi possível ler o arquivo \"" + caminho +
-                          "\": " + DescreveErroSistema(codigo) + ".");
-    }
-    // The file the first pass read must be the one the second pass reads: same identity, size
-    // and modification time.
-    auto confere = [&](std::uint64_t tamanhoLido) {
-        InfoArquivo agora;
-        if (InfoDoCaminho(caminho, agora) != 0 || agora.tamanho != antes.tamanho ||
-            agora.modificacaoNs != antes.modificacaoNs || agora.dispositivo != antes.dispositivo ||
-            agora.identidade != antes.identidade || tamanhoLido != antes.tamanho) {
-            Mudou(caminho);
-        }
-    };
+    // The file the first pass read must be the one the second pass reads.
+    const ConferenciaArquivo conferencia(caminho, TextoMudou(caminho));
+    const std::string saida = config.saida.empty() ? NomeAcertado(caminho) : config.saida;
+    conferencia.RecusaComoSaida(saida);
 
     auto contadores = std::make_unique<ContadoresArquivo>();
     RegrasDoArquivo doArquivo(regras);
@@ -525,30 +485,34 @@ ResultadoLote ProcessaArquivo(const std::string& caminho, const std::vector<Regr
         doArquivo.Reinicia();
         v = Varre(caminho, doArquivo, config, *contadores, fim);
     }
-    confere(v.tamanho);
+    if (v.tamanho != conferencia.Info().tamanho) {
+        conferencia.Mudou();
+    }
+    conferencia.Confere();
     observador.PrimeiraPassadaConcluida(caminho);
 
     ResultadoLote resultado;
     resultado.linhas = v.linhas;
-    resultado.saida = NomeAcertado(caminho);
+    resultado.saida = saida;
     resultado.bytesApos9999 = v.tamanho - v.fimDados;
     resultado.assinatura = v.assinatura;
     Progresso progresso(observador, v.linhas);
     GravadorAtomico copia(resultado.saida);
-    copia.UsaPermissoes(antes.permissoes);
+    copia.UsaPermissoes(conferencia.Info().permissoes);
     // Copying spans inside the kernel pays off only when the lines to rewrite are few.
     const bool poucas = v.marcadas.size() * kBytesPorMarca <= v.fimDados;
-    const bool copiaTrechos = v.todasEmCrLf && !v.semMarcas &&
-                              (config.segunda == SegundaPassada::Automatica
-                                   ? poucas
-                                   : config.segunda == SegundaPassada::CopiaTrechos);
+    const bool copiaTrechos =
+        !v.semMarcas && (config.segunda == SegundaPassada::Automatica
+                             ? poucas
+                             : config.segunda == SegundaPassada::CopiaTrechos);
     if (copiaTrechos) {
-        CopiaComAcertos(caminho, doArquivo.Atuais(), config, *contadores, v, copia, resultado,
+        CopiaComAcertos(conferencia, doArquivo.Atuais(), config, *contadores, v, copia, resultado,
                         progresso);
     } else {
-        Reescreve(caminho, doArquivo.Atuais(), config, *contadores, v, copia, resultado, progresso);
+        Reescreve(conferencia, doArquivo.Atuais(), config, *contadores, v, copia, resultado,
+                  progresso);
     }
-    confere(v.tamanho);
+    conferencia.Confere();
     copia.Conclui();
     progresso.Informa(v.linhas, resultado.acertos);
     return resultado;
@@ -574,6 +538,28 @@ std::string TextoTrailer(const ResultadoLote& r) {
     return "Os " + bytes +
            " após o registro 9999 (linhas em branco ou fim de arquivo) foram retirados porque o "
            "conteúdo do arquivo mudou.";
+}
+
+std::string TextoRegistrosAusentes(const ResultadoLote& r) {
+    const std::size_t n = r.registrosAusentes.size();
+    if (n == 0) {
+        return {};
+    }
+    return std::string(n == 1 ? "O registro " : "Os registros ") + ListaCurta(r.registrosAusentes) +
+           (n == 1 ? " não está" : " não estão") +
+           " no arquivo: as linhas que pediam o total de linhas " + (n == 1 ? "dele" : "deles") +
+           " receberam 0. Numa lista 9900 do SPED essas linhas sobram: corrija a lista com "
+           "\"Corrigir totais do SPED\" (tabulon-cli corrigir), que as retira.";
+}
+
+std::vector<std::string> NotasLote(const ResultadoLote& r) {
+    std::vector<std::string> notas;
+    for (std::string nota : {TextoTrailer(r), TextoRegistrosAusentes(r)}) {
+        if (!nota.empty()) {
+            notas.push_back(std::move(nota));
+        }
+    }
+    return notas;
 }
 
 } // namespace tabulon

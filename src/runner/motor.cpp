@@ -487,7 +487,8 @@ double OperandoPercentual(const std::vector<std::string>& campos, const RegraCom
 } // namespace
 
 void AcertaLinha(std::vector<std::string>& campos, const RegraCompilada& regra,
-                 const ContadoresArquivo& contadores, std::string_view codigoDaLinha) {
+                 const ContadoresArquivo& contadores, std::string_view codigoDaLinha,
+                 std::vector<std::string>* ausentes) {
     const int d = regra.Decimais();
     int k = 0;
     for (const auto& a : regra.Acoes()) {
@@ -543,9 +544,12 @@ void AcertaLinha(std::vector<std::string>& campos, const RegraCompilada& regra,
             break;
         }
         case 7: {
-            const auto total =
-                contadores.TotalDoRegistro(campos[Elemento(campos, a.numero, k, "a coluna")]);
-            novo = total ? std::to_string(*total) : std::string();
+            const std::string& registro = campos[Elemento(campos, a.numero, k, "a coluna")];
+            const auto total = contadores.TotalDoRegistro(registro);
+            if (!total && ausentes != nullptr) {
+                ausentes->push_back(registro);
+            }
+            novo = std::to_string(total.value_or(0));
             break;
         }
         case 8:

@@ -131,9 +131,11 @@ private:
 bool TrataLinha(CamposLinha& campos, const RegraCompilada& regra);
 
 // Applies `regra`'s actions to `campos` in place. A failed action changes nothing and throws
-// ErroAcao; what the earlier actions wrote stays.
+// ErroAcao; what the earlier actions wrote stays. The line total of a record that the file does
+// not have is 0, never an empty count; with `ausentes`, such a record's code is added to it.
 void AcertaLinha(std::vector<std::string>& campos, const RegraCompilada& regra,
-                 const ContadoresArquivo& contadores, std::string_view codigoDaLinha);
+                 const ContadoresArquivo& contadores, std::string_view codigoDaLinha,
+                 std::vector<std::string>* ausentes = nullptr);
 
 // Convenience forms over rule strings and field lists, as the rule editor stores them.
 bool TrataLinha(const ListaTextos& CAMPOS, std::string_view ACOES);

@@ -10,9 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulon {
@@ -113,7 +113,15 @@ private:
     std::array<std::uint32_t, kEspacos> chaves_{};
     std::array<std::int32_t, kEspacos> slots_;
     std::size_t ocupados_ = 0;
-    std::map<std::string, int, std::less<>> outros_; // codes of other lengths, or a full table
+    // Codes of other lengths, or beyond the table: hashed, so that a file with a million
+    // distinct codes is still counted in one linear pass.
+    struct Espalhamento {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, int, Espalhamento, std::equal_to<>> outros_;
     std::uint32_t ultimaChave_ = 0;
     int ultimoSlot_ = -1;
 

@@ -3,7 +3,8 @@
 
 #include "base/arquivo_dados.h"
 #include "base/arquivos.h"
-#include "base/erros.h"
+#include "base/conferencia.h"
+#include "base/texto.h"
 #include "layouts/arquivo_sped.h"
 #include "plataforma/sistema.h"
 #include "verificacao/contagem.h"
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
 
 namespace tabulon {
 
@@ -19,12 +22,18 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-// A piece of the data replaced in the copy: bytes [inicio, fim) become `texto`.
+// A piece of the data replaced in the copy: bytes [inicio, fim) become `texto`. `novas`: the
+// text is whole new lines, which must start on a line of their own.
 struct Edicao {
     std::size_t inicio;
     std::size_t fim;
     std::string texto;
+    bool novas = false;
 };
+
+bool EhFimDeLinha(char c) {
+    return c == '\n' || c == '\r';
+}
 
 // The line with element `indice` set to `valor`; elements missing before it are added empty.
 std::string LinhaComValor(std::string_view linha, int indice, std::string_view valor) {
@@ -59,64 +68,109 @@ std::string LinhaComValor(std::string_view linha, int indice, std::string_view v
     return nova;
 }
 
-std::string_view FimDeLinha(std::string_view bytes, const PosicaoLinha& p) {
-    return bytes.substr(p.inicio + p.tamanho, p.proxima - p.inicio - p.tamanho);
+// Where the data of the file end (see FimDosDadosSped). A file without a "|9999|" line whose
+// 9999 line was cut before its count ("|9999" alone) ends at that line too: the repair completes
+// it, and the copy's data must end where the file's did.
+std::size_t FimDosDados(std::string_view bytes) {
+    const std::size_t fim = FimDosDadosSped(bytes);
+    std::size_t semFim = fim;
+    if (semFim > 0 && bytes[semFim - 1] == '\n') {
+        --semFim;
+    }
+    if (semFim > 0 && bytes[semFim - 1] == '\r') {
+        --semFim;
+    }
+    const std::size_t quebra = bytes.find_last_of("\r\n", semFim == 0 ? 0 : semFim - 1);
+    const std::size_t ultima =
+        quebra == std::string_view::npos || quebra >= semFim ? 0 : quebra + 1;
+    if (fim < bytes.size() || bytes.substr(ultima).starts_with("|9999|")) {
+        return fim;
+    }
+    std::size_t depois = std::string_view::npos;
+    LeitorLinhas leitor(bytes);
+    std::string_view linha;
+    std::size_t inicio = 0;
+    while (leitor.Proxima(linha, inicio)) {
+        if (linha == "|9999") {
+            depois = leitor.Posicao();
+        }
+    }
+    return depois == std::string_view::npos ? fim : depois;
 }
 
 class Plano {
 public:
-    Plano(std::string_view bytes, const ContagemSped& contagem)
-        : bytes_(bytes), contagem_(contagem) {}
+    Plano(std::string_view bytes, std::size_t fimDados, const ContagemSped& contagem)
+        : bytes_(bytes), fimDados_(fimDados), contagem_(contagem) {
+        // New lines end as the file's first line does.
+        const std::size_t quebra = bytes.find_first_of("\r\n");
+        if (quebra != std::string_view::npos) {
+            const bool crlf =
+                bytes[quebra] == '\r' && quebra + 1 < bytes.size() && bytes[quebra + 1] == '\n';
+            fimPadrao_.assign(bytes.substr(quebra, crlf ? 2 : 1));
+        }
+    }
 
     void Monta(ResultadoCorrecao& resultado) {
-        // The codes present, and the 9900 lines that stay: the first one of each present code.
+        // The codes present, in order of first appearance, and the records of block 9's own
+        // structure that the file lacks: the copy has them.
         std::vector<std::string_view> presentes;
+        std::unordered_set<std::string_view> ePresente;
         for (const InfoRegistro& r : contagem_.Registros()) {
             if (!r.codigo.empty() && r.linhas > 0) {
                 presentes.push_back(r.codigo);
+                ePresente.insert(r.codigo);
             }
         }
-        if (std::find(presentes.begin(), presentes.end(), "9900") == presentes.end()) {
-            presentes.push_back("9900"); // the list it needs counts itself
+        const bool falta9001 = !ePresente.contains("9001");
+        const bool falta9990 = !ePresente.contains("9990");
+        const bool falta9999 = !ePresente.contains("9999");
+        for (std::string_view c : {"9001", "9900", "9990", "9999"}) {
+            if (ePresente.insert(c).second) {
+                presentes.push_back(c);
+            }
         }
-        std::vector<std::string_view> comLinha;
+
+        // The 9900 lines that stay: the first one of each present code.
+        std::unordered_set<std::string_view> comLinha;
+        comLinha.reserve(contagem_.Linhas9900().size());
         std::vector<const LinhaTotal*> ficam;
         for (const LinhaTotal& t : contagem_.Linhas9900()) {
-            const bool presente =
-                std::find(presentes.begin(), presentes.end(), t.codigo) != presentes.end();
-            const bool repetida =
-                std::find(comLinha.begin(), comLinha.end(), t.codigo) != comLinha.end();
-            if (!presente || repetida) {
+            if (!ePresente.contains(t.codigo) || !comLinha.insert(t.codigo).second) {
                 edicoes_.push_back(Edicao{t.posicao.inicio, t.posicao.proxima, {}});
                 resultado.removidas.push_back(t.codigo);
                 continue;
             }
-            comLinha.push_back(t.codigo);
             ficam.push_back(&t);
         }
         std::vector<std::string_view> faltam;
         for (std::string_view c : presentes) {
-            if (std::find(comLinha.begin(), comLinha.end(), c) == comLinha.end()) {
+            if (!comLinha.contains(c)) {
                 faltam.push_back(c);
             }
         }
         std::sort(faltam.begin(), faltam.end(), AntesNoGuia);
 
-        const std::size_t acrescentadas = faltam.size();
-        const std::size_t removidas = resultado.removidas.size();
-        const std::size_t total = contagem_.Total() + acrescentadas - removidas;
-        const std::size_t bloco9 = contagem_.LinhasDoBloco('9') + acrescentadas - removidas;
+        const std::size_t novasDoBloco9 =
+            (falta9001 ? 1 : 0) + (falta9990 ? 1 : 0) + (falta9999 ? 1 : 0);
+        const std::size_t mais = faltam.size() + novasDoBloco9;
+        const std::size_t menos = resultado.removidas.size();
+        const std::size_t total = contagem_.Total() + mais - menos;
+        const std::size_t bloco9 = contagem_.LinhasDoBloco('9') + mais - menos;
         const std::size_t qtd9900 = presentes.size();
+        auto linhasDe = [&](std::string_view c) -> std::size_t {
+            if (c == "9900") {
+                return qtd9900;
+            }
+            if ((c == "9001" && falta9001) || (c == "9990" && falta9990) ||
+                (c == "9999" && falta9999)) {
+                return 1;
+            }
+            return contagem_.LinhasDe(c);
+        };
 
         for (const LinhaTotal* t : ficam) {
-            const std::size_t certo = t->codigo == "9900" ? qtd9900 : contagem_.LinhasDe(t->codigo);
-            Acerta(*t, 3, certo, resultado);
-        }
-        if (!faltam.empty()) {
-            Acrescenta(faltam, ficam, qtd9900);
-            for (std::string_view c : faltam) {
-                resultado.acrescentadas.emplace_back(c);
-            }
+            Acerta(*t, 3, linhasDe(t->codigo), resultado);
         }
         for (const LinhaTotal& t : contagem_.LinhasX990()) {
             const char letra = bytes_[t.posicao.inicio + 1];
@@ -125,7 +179,69 @@ public:
         for (const LinhaTotal& t : contagem_.Linhas9999()) {
             Acerta(t, 2, total, resultado);
         }
-        // Insertions come before a replacement of the line they stand before.
+
+        // New lines, in the guide's order: 9001, the 9900 list, 9990, 9999. Each goes before the
+        // first line of those that follow it in block 9, or at the end of the data.
+        const LinhaTotal* primeira9990 = nullptr;
+        for (const LinhaTotal& t : contagem_.LinhasX990()) {
+            if (bytes_[t.posicao.inicio + 1] == '9') {
+                primeira9990 = &t;
+                break;
+            }
+        }
+        const LinhaTotal* primeira9999 =
+            contagem_.Linhas9999().empty() ? nullptr : &contagem_.Linhas9999().front();
+        const LinhaTotal* primeira9900 =
+            contagem_.Linhas9900().empty() ? nullptr : &contagem_.Linhas9900().front();
+        auto antesDe = [&](std::initializer_list<const LinhaTotal*> candidatas) {
+            for (const LinhaTotal* t : candidatas) {
+                if (t != nullptr) {
+                    return t->posicao.inicio;
+                }
+            }
+            return fimDados_;
+        };
+        if (falta9001) {
+            Insere(antesDe({primeira9900, primeira9990, primeira9999}), {"|9001|0|"});
+            resultado.bloco9.emplace_back("9001");
+        }
+        if (!faltam.empty()) {
+            // Each in the guide's order among the lines that stay: before the first one whose
+            // record comes after it, or after the last one; without any, before 9990.
+            std::size_t proxima = 0;
+            std::vector<std::string> linhas;
+            for (std::size_t i = 0; i < faltam.size(); ++i) {
+                const std::string_view c = faltam[i];
+                while (proxima < ficam.size() && !AntesNoGuia(c, ficam[proxima]->codigo)) {
+                    ++proxima;
+                }
+                linhas.push_back("|9900|" + std::string(c) + "|" + std::to_string(linhasDe(c)) +
+                                 "|");
+                resultado.acrescentadas.emplace_back(c);
+                const bool mesmoLugar =
+                    i + 1 < faltam.size() &&
+                    (proxima == ficam.size() || AntesNoGuia(faltam[i + 1], ficam[proxima]->codigo));
+                if (!mesmoLugar) {
+                    const std::size_t onde = proxima < ficam.size() ? ficam[proxima]->posicao.inicio
+                                             : !ficam.empty()
+                                                 ? ficam.back()->posicao.proxima
+                                                 : antesDe({primeira9990, primeira9999});
+                    Insere(onde, linhas);
+                    linhas.clear();
+                }
+            }
+        }
+        if (falta9990) {
+            Insere(antesDe({primeira9999}), {"|9990|" + std::to_string(bloco9) + "|"});
+            resultado.bloco9.emplace_back("9990");
+        }
+        if (falta9999) {
+            Insere(fimDados_, {"|9999|" + std::to_string(total) + "|"});
+            resultado.bloco9.emplace_back("9999");
+        }
+
+        // Insertions come before a replacement of the line they stand before, and keep their
+        // order among themselves.
         std::stable_sort(edicoes_.begin(), edicoes_.end(), [](const Edicao& a, const Edicao& b) {
             return a.inicio != b.inicio ? a.inicio < b.inicio : a.fim < b.fim;
         });
@@ -133,6 +249,8 @@ public:
     }
 
     const std::vector<Edicao>& Edicoes() const { return edicoes_; }
+    // The line end put before new lines that would follow a line without one.
+    const std::string& FimPadrao() const { return fimPadrao_; }
 
 private:
     void Acerta(const LinhaTotal& t, int indice, std::size_t certo, ResultadoCorrecao& resultado) {
@@ -146,147 +264,207 @@ private:
         resultado.corrigidas.push_back(t.posicao.numero);
     }
 
-    // The missing 9900 lines go before the 9900 line of 9900 itself; without one, after the
-    // last 9900 line, or before 9990, or before 9999, or at the end of the data.
-    void Acrescenta(const std::vector<std::string_view>& faltam,
-                    const std::vector<const LinhaTotal*>& ficam, std::size_t qtd9900) {
-        std::size_t onde = std::string_view::npos;
-        std::string fim = "\r\n";
-        auto usa = [&](const PosicaoLinha& p, std::size_t pos) {
-            onde = pos;
-            if (p.proxima > p.inicio + p.tamanho) {
-                fim.assign(FimDeLinha(bytes_, p));
-            }
-        };
-        auto do9900 = std::find_if(ficam.begin(), ficam.end(),
-                                   [](const LinhaTotal* t) { return t->codigo == "9900"; });
-        if (do9900 != ficam.end()) {
-            usa((*do9900)->posicao, (*do9900)->posicao.inicio);
-        } else if (!ficam.empty()) {
-            usa(ficam.back()->posicao, ficam.back()->posicao.proxima);
-        } else {
-            for (const LinhaTotal& t : contagem_.LinhasX990()) {
-                if (bytes_[t.posicao.inicio + 1] == '9') {
-                    usa(t.posicao, t.posicao.inicio);
-                    break;
-                }
-            }
-            if (onde == std::string_view::npos && !contagem_.Linhas9999().empty()) {
-                const PosicaoLinha& p = contagem_.Linhas9999().front().posicao;
-                usa(p, p.inicio);
-            }
+    // New lines at `onde` (the start of a line, or the end of the data), each ending as the line
+    // before that point does (or as the file's first line).
+    void Insere(std::size_t onde, const std::vector<std::string>& linhas) {
+        std::string_view fim = fimPadrao_;
+        if (onde >= 2 && bytes_.substr(onde - 2, 2) == "\r\n") {
+            fim = "\r\n";
+        } else if (onde >= 1 && EhFimDeLinha(bytes_[onde - 1])) {
+            fim = bytes_.substr(onde - 1, 1);
         }
         std::string texto;
-        if (onde == std::string_view::npos) {
-            onde = fimDados_;
-            if (onde > 0 && bytes_[onde - 1] != '\n' && bytes_[onde - 1] != '\r') {
-                texto = fim;
-            }
-        }
-        for (std::string_view c : faltam) {
-            const std::size_t n = c == "9900" ? qtd9900 : contagem_.LinhasDe(c);
-            texto += "|9900|";
-            texto += c;
-            texto += '|';
-            texto += std::to_string(n);
-            texto += '|';
+        for (const std::string& l : linhas) {
+            texto += l;
             texto += fim;
         }
-        edicoes_.push_back(Edicao{onde, onde, std::move(texto)});
+        edicoes_.push_back(Edicao{onde, onde, std::move(texto), true});
     }
 
+    std::string_view bytes_;
+    std::size_t fimDados_;
+    const ContagemSped& contagem_;
+    std::string fimPadrao_ = "\r\n";
+    std::vector<Edicao> edicoes_;
+};
+
+// Where the copy goes: stretches of the file as they are, and new text. `Confere` is told the
+// bytes of the file that the edits replace before they are replaced.
+class DestinoCopia {
 public:
-    std::size_t fimDados_ = 0;
+    virtual ~DestinoCopia() = default;
+    virtual void Copia(std::size_t inicio, std::size_t tamanho) = 0;
+    virtual void Escreve(std::string_view texto) = 0;
+    virtual void Confere(std::size_t inicio, std::size_t fim) = 0;
+};
+
+[[noreturn]] void NaoESped(std::string_view bytes, const std::string& nome) {
+    const bool marca = bytes.starts_with("\xEF\xBB\xBF|0000|");
+    throw ErroNaoSped("O arquivo \"" + nome + "\" não é um arquivo SPED: " +
+                      (marca ? "ele começa pela marca de texto UTF-8 (BOM), que o SPED não "
+                               "aceita; grave-o sem essa marca."
+                             : "a primeira linha não é o registro 0000.") +
+                      " Nenhum arquivo foi gravado.");
+}
+
+// The repair of `bytes` in two steps: the lines counted and the edits planned (the observer is
+// told while the lines are read), then the copy made of the stretches between the edits and the
+// edits' text.
+class Correcao {
+public:
+    Correcao(std::string_view bytes, const std::string& nome, ObservadorCorrecao& observador,
+             ResultadoCorrecao& resultado)
+        : bytes_(bytes), resultado_(resultado) {
+        if (!bytes.starts_with("|0000|")) {
+            NaoESped(bytes, nome);
+        }
+        fimDados_ = FimDosDados(bytes);
+        LeitorLinhas leitor(bytes.substr(0, fimDados_));
+        std::string_view linha;
+        std::size_t inicio = 0;
+        std::size_t numero = 0;
+        Relogio::time_point ultimoPulso{};
+        while (leitor.Proxima(linha, inicio)) {
+            ++numero;
+            contagem_->Conta(linha, CodigoSped(linha),
+                             PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
+            if ((numero & 4095) == 0) {
+                const auto agora = Relogio::now();
+                if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
+                    ultimoPulso = agora;
+                    observador.Pulso(inicio, bytes.size());
+                }
+            }
+        }
+        resultado.linhas = numero;
+        plano_.emplace(bytes, fimDados_, *contagem_);
+        plano_->Monta(resultado);
+    }
+
+    void Escreve(DestinoCopia& destino) {
+        const std::vector<Edicao>& edicoes = plano_->Edicoes();
+        std::size_t cursor = 0;
+        char ultimo = '\n'; // the last byte written
+        for (std::size_t i = 0; i < edicoes.size();) {
+            // A run of edits that touch one another is checked and written at once.
+            std::size_t j = i + 1;
+            while (j < edicoes.size() && edicoes[j].inicio == edicoes[j - 1].fim) {
+                ++j;
+            }
+            const std::size_t de = edicoes[i].inicio;
+            const std::size_t ate = edicoes[j - 1].fim;
+            if (de > cursor) {
+                destino.Copia(cursor, de - cursor);
+                ultimo = bytes_[de - 1];
+            }
+            destino.Confere(de, ate);
+            for (; i < j; ++i) {
+                const Edicao& e = edicoes[i];
+                if (e.novas && !EhFimDeLinha(ultimo)) {
+                    destino.Escreve(plano_->FimPadrao()); // the last line had no line end
+                    ultimo = '\n';
+                }
+                if (!e.texto.empty()) {
+                    destino.Escreve(e.texto);
+                    ultimo = e.texto.back();
+                }
+            }
+            cursor = ate;
+        }
+        const bool mudou = resultado_.AlgumaMudanca();
+        const std::size_t fim = mudou ? fimDados_ : bytes_.size();
+        if (fim > cursor) {
+            destino.Copia(cursor, fim - cursor);
+        }
+        if (mudou && fimDados_ < bytes_.size()) {
+            const std::string_view trailer = bytes_.substr(fimDados_);
+            resultado_.bytesAssinaturaRemovidos = trailer.size();
+            resultado_.assinatura =
+                trailer.find_first_not_of(" \t\r\n\x1A") != std::string_view::npos;
+        }
+    }
 
 private:
     std::string_view bytes_;
-    const ContagemSped& contagem_;
-    std::vector<Edicao> edicoes_;
+    ResultadoCorrecao& resultado_;
+    std::size_t fimDados_ = 0;
+    std::unique_ptr<ContagemSped> contagem_ = std::make_unique<ContagemSped>();
+    std::optional<Plano> plano_;
 };
 
 } // namespace
 
-ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrecao& observador) {
+ResultadoCorrecao CorrigeTotaisSped(const std::string& caminho, ObservadorCorrecao& observador,
+                                    const std::string& saida) {
+    const ConferenciaArquivo conferencia(
+        caminho,
+        "O arquivo \"" + caminho + "\" mudou enquanto era corrigido. Nenhum arquivo foi gravado.");
+    ResultadoCorrecao resultado;
+    resultado.saida = saida.empty() ? PastaDe(caminho) + "acertado_" + NomeDe(caminho) : saida;
+    conferencia.RecusaComoSaida(resultado.saida);
     const auto arquivo = ArquivoDados::Le(caminho);
     const std::string_view bytes = arquivo->Bytes();
+    if (bytes.size() != conferencia.Info().tamanho) {
+        conferencia.Mudou();
+    }
     if (!bytes.starts_with("|0000|")) {
-        throw Erro("O arquivo \"" + caminho +
-                   "\" não é um arquivo SPED: a primeira linha não é o registro 0000. Nenhum "
-                   "arquivo foi gravado.");
-    }
-    const std::size_t fimDados = FimDosDadosSped(bytes);
-    auto contagem = std::make_unique<ContagemSped>();
-    LeitorLinhas leitor(bytes.substr(0, fimDados));
-    std::string_view linha;
-    std::size_t inicio = 0;
-    std::size_t numero = 0;
-    Relogio::time_point ultimoPulso{};
-    while (leitor.Proxima(linha, inicio)) {
-        ++numero;
-        contagem->Conta(linha, CodigoSped(linha),
-                        PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
-        if ((numero & 4095) == 0) {
-            const auto agora = Relogio::now();
-            if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
-                ultimoPulso = agora;
-                observador.Pulso(inicio, bytes.size());
-            }
-        }
+        NaoESped(bytes, caminho);
     }
 
-    ResultadoCorrecao resultado;
-    resultado.linhas = numero;
-    Plano plano(bytes, *contagem);
-    plano.fimDados_ = fimDados;
-    plano.Monta(resultado);
+    Correcao correcao(bytes, caminho, observador, resultado);
 
-    // The stretches between the edits are copied from the file inside the kernel; the lines
-    // that the edits replace are read again and must be as they were read, and the size too.
+    // The stretches between the edits are copied from the file inside the kernel; the bytes the
+    // edits replace are read again and must be as they were read, and the file must be the one
+    // read, with its size and modification time, when the copy is done.
     const LeituraAberta aberto(caminho);
     const Descritor fd = aberto.fd();
-    auto mudou = [&] {
-        throw ErroArquivo("O arquivo \"" + caminho +
-                          "\" mudou enquanto era corrigido. Nenhum arquivo foi gravado.");
-    };
-    auto confere = [&](std::size_t inicio, std::size_t fim) {
-        std::string lido(fim - inicio, '\0');
-        std::size_t feitos = 0;
-        while (feitos < lido.size()) {
-            std::size_t n = 0;
-            if (LeEm(fd, lido.data() + feitos, lido.size() - feitos, inicio + feitos, n) != 0 ||
-                n == 0) {
-                mudou();
-            }
-            feitos += n;
-        }
-        if (lido != bytes.substr(inicio, fim - inicio)) {
-            mudou();
-        }
-    };
-
-    resultado.saida = PastaDe(caminho) + "acertado_" + NomeDe(caminho);
+    conferencia.Confere(fd);
     GravadorAtomico copia(resultado.saida);
-    copia.UsaPermissoesDe(fd);
-    std::size_t cursor = 0;
-    for (const Edicao& e : plano.Edicoes()) {
-        copia.CopiaDe(fd, cursor, e.inicio - cursor);
-        confere(e.inicio, e.fim);
-        copia.Escreve(e.texto);
-        cursor = e.fim;
-    }
-    const std::size_t fim = resultado.AlgumaMudanca() ? fimDados : bytes.size();
-    copia.CopiaDe(fd, cursor, fim - cursor);
-    if (resultado.AlgumaMudanca()) {
-        resultado.bytesAssinaturaRemovidos = bytes.size() - fimDados;
-    }
-    // The last line and the size as read.
-    confere(fimDados - std::min<std::size_t>(fimDados, 64), fimDados);
-    InfoArquivo info;
-    if (InfoDe(fd, info) != 0 || info.tamanho != bytes.size()) {
-        mudou();
-    }
+    copia.UsaPermissoes(conferencia.Info().permissoes);
+    class NoArquivo : public DestinoCopia {
+    public:
+        NoArquivo(GravadorAtomico& copia, const ConferenciaArquivo& conferencia, Descritor fd,
+                  std::string_view bytes)
+            : copia_(copia), conferencia_(conferencia), fd_(fd), bytes_(bytes) {}
+        void Copia(std::size_t inicio, std::size_t tamanho) override {
+            copia_.CopiaDe(fd_, inicio, tamanho);
+        }
+        void Escreve(std::string_view texto) override { copia_.Escreve(texto); }
+        void Confere(std::size_t inicio, std::size_t fim) override {
+            conferencia_.ConfereTrecho(fd_, inicio, bytes_.substr(inicio, fim - inicio));
+        }
+
+    private:
+        GravadorAtomico& copia_;
+        const ConferenciaArquivo& conferencia_;
+        Descritor fd_;
+        std::string_view bytes_;
+    } destino(copia, conferencia, fd, bytes);
+    correcao.Escreve(destino);
+    conferencia.Confere(fd);
     copia.Conclui();
     observador.Pulso(bytes.size(), bytes.size());
+    return resultado;
+}
+
+ResultadoCorrecao CorrigeTotaisSpedEmMemoria(std::string_view bytes, std::string& copia) {
+    class NaMemoria : public DestinoCopia {
+    public:
+        NaMemoria(std::string_view bytes, std::string& copia) : bytes_(bytes), copia_(copia) {}
+        void Copia(std::size_t inicio, std::size_t tamanho) override {
+            copia_ += bytes_.substr(inicio, tamanho);
+        }
+        void Escreve(std::string_view texto) override { copia_ += texto; }
+        void Confere(std::size_t, std::size_t) override {}
+
+    private:
+        std::string_view bytes_;
+        std::string& copia_;
+    } destino(bytes, copia);
+    copia.clear();
+    ResultadoCorrecao resultado;
+    ObservadorCorrecao observador;
+    Correcao(bytes, "", observador, resultado).Escreve(destino);
     return resultado;
 }
 
@@ -294,38 +472,43 @@ std::string ResumoCorrecao(const ResultadoCorrecao& resultado) {
     if (!resultado.AlgumaMudanca()) {
         return "nenhuma linha mudou: os totais já estavam certos";
     }
-    auto lista = [](const std::vector<std::string>& codigos) {
-        std::string texto;
-        for (const std::string& c : codigos) {
-            texto += (texto.empty() ? "" : ", ") + c;
-        }
-        return texto;
-    };
     std::vector<std::string> partes;
-    if (!resultado.acrescentadas.empty()) {
-        const std::size_t n = resultado.acrescentadas.size();
+    if (const std::size_t n = resultado.bloco9.size(); n > 0) {
+        const std::string registros =
+            n == 1 ? "registro " + resultado.bloco9[0] + " acrescentado"
+                   : "registros " +
+                         Junta(ListaTextos(resultado.bloco9.begin(), resultado.bloco9.end() - 1),
+                               ", ") +
+                         " e " + resultado.bloco9.back() + " acrescentados";
+        partes.push_back(n == 3 ? "bloco 9 montado: " + registros : registros);
+    }
+    if (const std::size_t n = resultado.acrescentadas.size(); n > 0) {
         partes.push_back(std::to_string(n) +
                          (n == 1 ? " linha 9900 acrescentada (" : " linhas 9900 acrescentadas (") +
-                         lista(resultado.acrescentadas) + ")");
+                         ListaCurta(resultado.acrescentadas) + ")");
     }
-    if (!resultado.removidas.empty()) {
-        const std::size_t n = resultado.removidas.size();
+    if (const std::size_t n = resultado.removidas.size(); n > 0) {
         partes.push_back(std::to_string(n) +
                          (n == 1 ? " linha 9900 removida (" : " linhas 9900 removidas (") +
-                         lista(resultado.removidas) + ")");
+                         ListaCurta(resultado.removidas) + ")");
     }
-    if (!resultado.corrigidas.empty()) {
-        const std::size_t n = resultado.corrigidas.size();
+    if (const std::size_t n = resultado.corrigidas.size(); n > 0) {
         partes.push_back(std::to_string(n) + (n == 1 ? " total corrigido" : " totais corrigidos"));
     }
     std::string texto;
     for (std::size_t i = 0; i < partes.size(); ++i) {
         texto += (i == 0 ? "" : (i + 1 == partes.size() ? " e " : ", ")) + partes[i];
     }
-    if (resultado.bytesAssinaturaRemovidos > 0) {
-        texto += ". A assinatura digital (" + std::to_string(resultado.bytesAssinaturaRemovidos) +
-                 " bytes depois do 9999) foi removida porque o conteúdo mudou: o arquivo precisa "
-                 "ser assinado de novo";
+    if (const std::size_t n = resultado.bytesAssinaturaRemovidos; n > 0) {
+        const std::string bytes = std::to_string(n) + (n == 1 ? " byte" : " bytes");
+        texto += resultado.assinatura
+                     ? ". A assinatura digital (" + bytes +
+                           " depois do 9999) foi removida porque o conteúdo mudou: o arquivo "
+                           "precisa ser assinado de novo"
+                     : ". " + std::string(n == 1 ? "O byte" : "Os " + bytes) +
+                           " depois do 9999 (linhas em branco ou fim de arquivo) " +
+                           (n == 1 ? "foi retirado" : "foram retirados") +
+                           " porque o conteúdo mudou";
     }
     return texto;
 }

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace tabulon {
 
@@ -118,21 +120,26 @@ public:
         }
     }
 
-    void Totais(const ContagemSped& contagem) {
+    // The totals against the counts. `continua` is asked now and then (the lists may hold
+    // millions of lines); false stops the check, and then Totais returns false.
+    bool Totais(const ContagemSped& contagem, const std::function<bool()>& continua) {
+        std::size_t vistos = 0;
+        auto segue = [&] { return (++vistos & 4095) != 0 || continua(); };
         // 9900: one line per record, each with the real count.
-        std::vector<const LinhaTotal*> vistos;
-        std::vector<std::pair<std::string_view, std::size_t>> primeira; // code, its 9900 line
+        std::unordered_map<std::string_view, std::size_t> primeira; // code, its 9900 line
+        primeira.reserve(contagem.Linhas9900().size());
         for (const LinhaTotal& t : contagem.Linhas9900()) {
+            if (!segue()) {
+                return false;
+            }
             const std::size_t linha = t.posicao.numero;
-            auto ja = std::find_if(primeira.begin(), primeira.end(),
-                                   [&](const auto& p) { return p.first == t.codigo; });
-            if (ja != primeira.end()) {
+            const auto [ja, nova] = primeira.try_emplace(t.codigo, linha);
+            if (!nova) {
                 Problema_(linha, "9900", 2, "REG_BLC", TipoProblema::Totais,
                           "9900 " + t.codigo + ": repetido; o registro já tem a linha 9900 " +
                               std::to_string(ja->second));
                 continue;
             }
-            primeira.emplace_back(t.codigo, linha);
             const std::size_t real = contagem.LinhasDe(t.codigo);
             if (real == 0) {
                 Problema_(linha, "9900", 2, "REG_BLC", TipoProblema::Totais,
@@ -145,12 +152,13 @@ public:
             }
         }
         for (const InfoRegistro& reg : contagem.Registros()) {
+            if (!segue()) {
+                return false;
+            }
             if (reg.codigo.empty() || reg.linhas == 0) {
                 continue;
             }
-            const bool tem = std::any_of(primeira.begin(), primeira.end(),
-                                         [&](const auto& p) { return p.first == reg.codigo; });
-            if (!tem) {
+            if (!primeira.contains(reg.codigo)) {
                 Problema_(reg.primeira, reg.codigo, 0, {}, TipoProblema::Totais,
                           reg.codigo + ": sem linha 9900 (encontrado " +
                               std::to_string(reg.linhas) +
@@ -159,6 +167,9 @@ public:
         }
         // X990 and 9990: the lines of their block.
         for (const LinhaTotal& t : contagem.LinhasX990()) {
+            if (!segue()) {
+                return false;
+            }
             const char letra = t.posicao.tamanho > 1 ? bytesLinha(t)[1] : ' ';
             const std::size_t real = contagem.LinhasDoBloco(letra);
             if (!Confere(t, real)) {
@@ -169,12 +180,16 @@ public:
             }
         }
         for (const LinhaTotal& t : contagem.Linhas9999()) {
+            if (!segue()) {
+                return false;
+            }
             if (!Confere(t, contagem.Total())) {
                 Problema_(t.posicao.numero, "9999", 2, "QTD_LIN", TipoProblema::Totais,
                           "9999: " + Informado(t) + ", encontrado " +
                               std::to_string(contagem.Total()));
             }
         }
+        return true;
     }
 
     void DefineBytes(std::string_view bytes) { bytes_ = bytes; }
@@ -344,11 +359,22 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
     if (leiaute) {
         leiaute->Fim(verificador.PrimeiraDoBloco(), numero);
     }
-    verificador.Totais(*contagem);
+    // The totals, with the progress at its end: the observer can still stop them.
+    const bool inteira = verificador.Totais(*contagem, [&] {
+        const auto agora = Relogio::now();
+        if (agora - ultimoPulso < std::chrono::milliseconds(30)) {
+            return true;
+        }
+        ultimoPulso = agora;
+        return observador.Pulso(numero, bytes.size(), bytes.size());
+    });
+    resultado.interrompida = !inteira;
     resultado.totalProblemas += excedentes;
     std::stable_sort(resultado.problemas.begin(), resultado.problemas.end(),
                      [](const Problema& a, const Problema& b) { return a.linha < b.linha; });
-    observador.Pulso(numero, bytes.size(), bytes.size());
+    if (inteira) {
+        observador.Pulso(numero, bytes.size(), bytes.size());
+    }
     return resultado;
 }
 

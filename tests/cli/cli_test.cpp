@@ -162,24 +162,27 @@ TEST_F(CliAjustar, ArgumentosErradosEArquivoQueFalha) {
         EXPECT_EQ(r.codigo, kUsoIncorreto) << argumentos.back();
         EXPECT_FALSE(r.erros.empty());
     }
+    // A data file that cannot be read is told; exit 2.
     const Resultado r = Roda({"ajustar", "--sped", "-r", regras, (pasta / "nao.txt").string()});
-    EXPECT_EQ(r.codigo, kFalha);
+    EXPECT_EQ(r.codigo, kUsoIncorreto);
     EXPECT_NE(r.erros.find("Não foi possível ler o arquivo"), std::string::npos);
 }
 
-TEST_F(CliAjustar, EntradasRuinsApontadasDeUmaVezAntesDeComecar) {
+TEST_F(CliAjustar, EntradasRuinsApontadasEAsOutrasSeguem) {
     const std::string ausente = (pasta / "ausente.txt").string();
     const std::string subpasta = (pasta / "sub").string();
     std::filesystem::create_directories(subpasta);
-    const Resultado r = Roda({"ajustar", "--sped", "-r", regras, dados, ausente, subpasta});
-    EXPECT_EQ(r.codigo, kFalha);
-    EXPECT_EQ(r.saida, "");
+    const Resultado r = Roda({"ajustar", "--sped", "-r", regras, ausente, dados, subpasta});
+    EXPECT_EQ(r.codigo, kUsoIncorreto);
+    EXPECT_EQ(r.saida, dados + ": 3 linhas, 1 atendem às ações, 1 linhas alteradas -> " +
+                           (pasta / "acertado_sped.txt").string() + "\n");
     EXPECT_EQ(r.erros, "Não foi possível ler o arquivo \"" + ausente +
                            "\": arquivo ou pasta não encontrado.\n"
                            "Não foi possível ler o arquivo \"" +
                            subpasta + "\": é uma pasta, não um arquivo.\n");
-    // Nothing was run, not even for the good file named first.
-    EXPECT_FALSE(std::filesystem::exists(pasta / "acertado_sped.txt"));
+    // The good file between them was adjusted.
+    EXPECT_TRUE(std::filesystem::exists(pasta / "acertado_sped.txt"));
+    std::filesystem::remove(pasta / "acertado_sped.txt");
 
     const Resultado e = Roda({"exportar", "--sped", "-o", (pasta / "csv").string(), subpasta});
     EXPECT_EQ(e.codigo, kFalha);

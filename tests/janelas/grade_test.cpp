@@ -119,11 +119,11 @@ void TesteGrade::copiaFaixaComoTexto() {
     QCOMPARE(comCabecalho->text(), QStringLiteral("Copiar com cabeçalho"));
     comCabecalho->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("2\t3\n1\tITEM-B\n2\titem-a\n"));
-    // Ctrl+A then Ctrl+C: every row and shown column, the trailing empty row too.
+    // Ctrl+A then Ctrl+C: every line and shown column (not the grid's empty last row).
     QTest::keyClick(visao, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(visao, Qt::Key_C, Qt::ControlModifier);
     const QStringList linhas = QApplication::clipboard()->text().split('\n');
-    QCOMPARE(linhas.size(), 6);
+    QCOMPARE(linhas.size(), 5);
     QCOMPARE(linhas[2], QStringLiteral("C170\t3\tÁGUA\t100\t15012023"));
     QCOMPARE(linhas[3], QStringLiteral("C170\t1\tAÇÚCAR\t9,0\t"));
 }

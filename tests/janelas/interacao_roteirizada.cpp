@@ -62,3 +62,17 @@ QString InteracaoRoteirizada::EscolhePasta(QWidget*) {
 }
 
 } // namespace tabulon::teste
+
+namespace tabulon::teste {
+
+int InteracaoRoteirizada::Escolhe(const QString& texto, const QStringList& botoes) {
+    mensagens.append({Tipo::Confirmacao, Botoes::SimNao, texto});
+    botoesVistos << botoes;
+    if (escolhas.isEmpty()) {
+        ++semResposta;
+        return -1;
+    }
+    return escolhas.dequeue();
+}
+
+} // namespace tabulon::teste

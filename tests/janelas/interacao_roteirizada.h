@@ -31,11 +31,13 @@ public:
     QQueue<QStringList> listasArquivos;
     QQueue<QString> pastas;
     QQueue<QString> textos; // answers of PedeTexto
+    QQueue<int> escolhas;   // answers of Escolhe (index of the answer; none queued = cancel)
 
     QList<MensagemVista> mensagens;
     QStringList filtrosVistos;
     QStringList enderecosAbertos;
     QStringList perguntasDeTexto;
+    QList<QStringList> botoesVistos; // the answers each Escolhe offered
     int bipes = 0;
     int semResposta = 0;
 
@@ -50,6 +52,7 @@ public:
                          const QString& extensaoPadrao) override;
     QString EscolhePasta(QWidget* pai) override;
     QString PedeTexto(QWidget* pai, const QString& titulo, const QString& rotulo) override;
+    int Escolhe(const QString& texto, const QStringList& botoes) override;
     void Bip() override { ++bipes; }
     void AbreEndereco(const QString& endereco) override { enderecosAbertos << endereco; }
 

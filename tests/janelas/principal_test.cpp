@@ -95,7 +95,7 @@ void TestePrincipal::controlesComNomesETextos() {
     for (const auto& [nome, texto] : rotulos) {
         auto* l = w.findChild<QLabel*>(nome);
         QVERIFY2(l, qPrintable(nome));
-        QCOMPARE(l->text(), texto);
+        QCOMPARE(QString(l->text()).remove('&'), texto); // an access key changes no text
     }
     QVERIFY(w.Label2->font().bold());
     QCOMPARE(w.Label2->font().pixelSize(), 16);
@@ -111,7 +111,8 @@ void TestePrincipal::controlesComNomesETextos() {
         QVERIFY2(b, qPrintable(nome));
         QCOMPARE(b->text(), texto);
     }
-    QCOMPARE(w.findChild<QCheckBox*>("checkIgnora1")->text(), QStringLiteral("Ignora coluna 1"));
+    QCOMPARE(w.findChild<QCheckBox*>("checkIgnora1")->text().remove('&'),
+             QStringLiteral("Ignora coluna 1"));
     QCOMPARE(w.findChild<QCheckBox*>("checkExibe")->text(), QStringLiteral("Exibe linha anterior"));
     QCOMPARE(w.findChild<QGroupBox*>("GroupBox1")->title(), QStringLiteral(" Ações a Executar "));
 
@@ -163,10 +164,12 @@ void TestePrincipal::menuCompleto() {
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
+    // The captions as shown: the access keys ("&") and the keys shown after a tab aside.
     auto itens = [](QMenu* menu) {
         QStringList l;
         for (QAction* a : menu->actions()) {
-            l << a->objectName() + "=" + (a->isSeparator() ? "-" : a->text());
+            l << a->objectName() + "=" +
+                     (a->isSeparator() ? "-" : a->text().remove('&').section('\t', 0, 0));
         }
         return l;
     };
@@ -178,8 +181,8 @@ void TestePrincipal::menuCompleto() {
                      "MenuItem5=Salvar arquivo de ajustes ...", "menuVerificar=Verificar arquivo",
                      "menuCorrigir=Corrigir totais do SPED ...", "MenuItem6=-",
                      "MenuItem15=Atualizar arquivos de layout ...", "MenuItem16=-",
-                     "MenuItem7=&Sair"}));
-    QCOMPARE(w.MenuItem10->title(), QStringLiteral("Ajuda"));
+                     "MenuItem7=Sair"}));
+    QCOMPARE(w.MenuItem10->title().remove('&'), QStringLiteral("Ajuda"));
     QCOMPARE(itens(w.MenuItem10),
              QStringList({"MenuItem11=Ajuda On-Line", "MenuItem14=Layout de Arquivos",
                           "MenuItem12=-", "MenuItem13=Sobre"}));

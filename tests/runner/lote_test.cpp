@@ -117,29 +117,35 @@ TEST_F(Lote, TotaisSpedCorretosEDemaisBytesIntactos) {
     EXPECT_EQ(LeArquivo(entrada), kSpedErrado); // the data file is never written
 }
 
-TEST_F(Lote, FinsDeLinhaEDelimitadorFinal) {
-    // Lines no rule touches keep their bytes with a CR LF end; an adjusted line ends in the
-    // delimiter.
-    const std::string entrada = Grava("d.txt", "|A|1|\n|B|2\r|A|3");
-    const ResultadoLote r =
-        Processa(entrada, {"0;-1;-1;-1;-1;0;-1;-1;-1;-1;A;;;;;0;-1;-1;-1;;1;-1;-1;-1;-1;X;;;;;1;-1;"
-                           "-1;-1;-1;0;0;0;0;2;;"});
-    EXPECT_EQ(LeArquivo(r.saida), "|A|X|\r\n|B|2\r\n|A|X|\r\n");
-    EXPECT_EQ(r.acertos, 2u);
-}
-
-TEST_F(Lote, UltimaLinhaSemFimGanhaCrLf) {
+// Lines no rule changes keep their bytes and their own line ends (none for a last line without
+// one); a changed line ends in the delimiter and CR LF. With no line changed, the copy is the
+// file byte for byte. Both ways of writing the copy give the same bytes.
+TEST_F(Lote, FinsDeLinhaDeCadaLinhaEDelimitadorFinal) {
     const std::string regra = "0;-1;-1;-1;-1;0;-1;-1;-1;-1;A;;;;;0;-1;-1;-1;;1;-1;-1;-1;-1;X;;;;;1;"
                               "-1;-1;-1;-1;0;0;0;0;2;;";
-    const std::vector<std::pair<std::string, std::string>> casos = {
-        {"|A|1|\r\n|B|2|", "|A|X|\r\n|B|2|\r\n"}, // the last line untouched
-        {"|B|1|\r\n|A|2|", "|B|1|\r\n|A|X|\r\n"}, // the last line adjusted
-        {"|B|1|\r\n|A|2|\r\n|C|3|\r\n", "|B|1|\r\n|A|X|\r\n|C|3|\r\n"},
-        {"", ""},
+    struct Caso {
+        std::string entrada;
+        std::string saida;
+        std::size_t alteradas;
     };
-    for (const auto& [entrada, saida] : casos) {
-        const ResultadoLote r = Processa(Grava("d.txt", entrada), {regra});
-        EXPECT_EQ(LeArquivo(r.saida), saida) << entrada;
+    const std::vector<Caso> casos = {
+        {"|A|1|\n|B|2\r|A|3", "|A|X|\r\n|B|2\r|A|X|\r\n", 2},
+        {"|A|1|\r\n|B|2|", "|A|X|\r\n|B|2|", 1},     // the last line untouched
+        {"|B|1|\r\n|A|2|", "|B|1|\r\n|A|X|\r\n", 1}, // the last line changed
+        {"|B|1|\n|A|2|\n|C|3|\n", "|B|1|\n|A|X|\r\n|C|3|\n", 1},
+        {"|B|1|\r|A|X|\r|C|3|\r", "|B|1|\r|A|X|\r|C|3|\r", 0}, // matched, the same
+        {"|B|1|\n|A|X|\r|C|3", "|B|1|\n|A|X|\r|C|3", 0},
+        {"|A|X|", "|A|X|", 0},
+        {"", "", 0},
+    };
+    for (const auto modo : {SegundaPassada::CopiaTrechos, SegundaPassada::RelendoBlocos}) {
+        for (const auto& c : casos) {
+            ObservadorLote observador;
+            const ResultadoLote r = ProcessaArquivo(
+                Grava("d.txt", c.entrada), CompilaRegras({regra}), {'|', 1, modo}, observador);
+            EXPECT_EQ(LeArquivo(r.saida), c.saida) << c.entrada;
+            EXPECT_EQ(r.alteradas, c.alteradas) << c.entrada;
+        }
     }
 }
 
@@ -247,14 +253,21 @@ TEST_F(Lote, SpedAssinadoOuComBytesAposO9999) {
         bool assinatura;
     };
     const std::vector<Caso> casos = {
-        // No line changed: the copy is the file, byte for byte, trailer and all.
+        // No line changed: the copy is the file, byte for byte, trailer and all, whatever its
+        // line ends.
         {"assinado", kSpedCerto + assinatura, kSpedCerto + assinatura, 0, true},
         {"branco e ctrl-z", kSpedCerto + "\r\n\x1A", kSpedCerto + "\r\n\x1A", 0, false},
-        {"lf assinado", SemCr(kSpedCerto) + assinatura, kSpedCerto + assinatura, 0, true},
-        // A line changed: the copy ends at the 9999 line.
+        {"lf assinado", SemCr(kSpedCerto) + assinatura, SemCr(kSpedCerto) + assinatura, 0, true},
+        // A line changed: the copy ends at the 9999 line, and the changed line ends in CR LF.
         {"assinado e errado", errado + assinatura, kSpedCerto, 1, true},
         {"errado com branco", errado + "\n\x1A", kSpedCerto, 1, false},
-        {"lf errado", SemCr(errado) + assinatura, kSpedCerto, 1, true},
+        {"lf errado", SemCr(errado) + assinatura,
+         [] {
+             std::string t = SemCr(kSpedCerto);
+             t.replace(t.find("|9990|10|\n"), 10, "|9990|10|\r\n");
+             return t;
+         }(),
+         1, true},
     };
     for (const auto modo : {SegundaPassada::CopiaTrechos, SegundaPassada::RelendoBlocos}) {
         for (const auto& c : casos) {
@@ -449,6 +462,56 @@ TEST_F(Lote, SoArquivosComunsSaoLidos) {
     EXPECT_EQ(Arquivos(), std::vector<std::string>{"fifo"});
 #endif
     EXPECT_THROW(Processa(pasta.string(), kTotaisSped), ErroArquivo);
+}
+
+// Under the suggested rules, a 9900 line of a record the file does not have gets 0, never an
+// empty count, and the summary says that the list itself needs the repair of the totals.
+TEST_F(Lote, RegistroAusenteContaZeroEOResumoPedeACorrecao) {
+    std::string stale = kSpedCerto;
+    stale.insert(stale.find("|9900|9990|"), "|9900|M200|5|\r\n|9900|M210||\r\n");
+    const ResultadoLote r = Processa(Grava("s.txt", stale), kTotaisSped);
+    const std::string copia = LeArquivo(r.saida);
+    EXPECT_NE(copia.find("|9900|M200|0|\r\n|9900|M210|0|\r\n"), std::string::npos) << copia;
+    EXPECT_EQ(copia.find("||"), std::string::npos) << copia;
+    EXPECT_EQ(r.registrosAusentes, (std::vector<std::string>{"M200", "M210"}));
+    const std::vector<std::string> notas = NotasLote(r);
+    ASSERT_EQ(notas.size(), 1u);
+    EXPECT_EQ(notas[0],
+              "Os registros M200, M210 não estão no arquivo: as linhas que pediam o total "
+              "de linhas deles receberam 0. Numa lista 9900 do SPED essas linhas "
+              "sobram: corrija a lista com \"Corrigir totais do SPED\" (tabulon-cli "
+              "corrigir), que as retira.");
+    // A right file has nothing to say.
+    EXPECT_TRUE(NotasLote(Processa(Grava("c.txt", kSpedCerto), kTotaisSped)).empty());
+}
+
+// Another name for the copy; never the file itself, under its own name or another path to it.
+TEST_F(Lote, CopiaComOutroNomeNuncaSobreOArquivo) {
+    const std::string entrada = Grava("e.txt", kSpedErrado);
+    ObservadorLote observador;
+    ConfiguracaoLote config{'|', 1};
+    config.saida = (pasta / "ajustado.txt").string();
+    const ResultadoLote r =
+        ProcessaArquivo(entrada, CompilaRegras(kTotaisSped), config, observador);
+    EXPECT_EQ(r.saida, config.saida);
+    EXPECT_EQ(Arquivos(), (std::vector<std::string>{"ajustado.txt", "e.txt"}));
+
+#ifndef _WIN32
+    fs::create_hard_link(entrada, pasta / "fisico.txt");
+    fs::create_symlink(entrada, pasta / "simbolico.txt");
+    for (const std::string& mesmo :
+         {entrada, (pasta / "fisico.txt").string(), (pasta / "simbolico.txt").string()}) {
+        config.saida = mesmo;
+        try {
+            ProcessaArquivo(entrada, CompilaRegras(kTotaisSped), config, observador);
+            ADD_FAILURE() << mesmo;
+        } catch (const ErroArquivo& e) {
+            EXPECT_NE(std::string(e.what()).find("é o próprio arquivo"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(LeArquivo(entrada), kSpedErrado);
+    }
+#endif
 }
 
 TEST_F(Lote, RegraIlegivelParaAntesDeComecar) {
