@@ -31,6 +31,9 @@ std::string ComArquivos(const std::string& motivo, const std::vector<std::string
 
 const char* const kSemLinhasParaExportar = "Não há linhas para exportar nos registros escolhidos.";
 const char* const kExportacaoInterrompida = "Exportação interrompida pelo usuário.";
+const char* const kSqliteIndisponivel =
+    "A exportação para banco SQLite não está disponível nesta versão do programa para Windows. "
+    "Exporte em CSV, CSV padrão ou planilha Excel.";
 
 ErroExportacao::ErroExportacao(const std::string& motivo_, std::vector<std::string> arquivos_,
                                bool interrompida_)

@@ -87,6 +87,10 @@ std::size_t ContaLinhasDeDados(const std::vector<AbaParaExportar>& abas);
 extern const char* const kSemLinhasParaExportar;
 // The reason of an export the user stopped.
 extern const char* const kExportacaoInterrompida;
+// The refusal of a database export by a build made without SQLite.
+extern const char* const kSqliteIndisponivel;
+// Whether this build writes SQLite databases (a Windows build made without SQLite does not).
+bool SqliteDisponivel();
 
 // The final message of an export (`pasta` as the user chose it).
 std::string MensagemFimExportacao(const ResultadoExportacao& r, const std::string& pasta,

@@ -620,4 +620,8 @@ std::unique_ptr<EscritorExportacao> EscritorSqlite(const OpcoesExportacao& opcoe
     return std::make_unique<Sqlite>(opcoes);
 }
 
+bool SqliteDisponivel() {
+    return true;
+}
+
 } // namespace tabulon

@@ -5,7 +5,9 @@
 #include "export/apoio_exportacao.h"
 #include "export/csv.h"
 #include "export/escritor.h"
+#if TABULON_SQLITE
 #include "export/le_banco.h"
+#endif
 #include "export/le_planilha.h"
 #include "verificacao/correcao.h"
 
@@ -188,7 +190,8 @@ TEST_F(Exportador, PedidosImpossiveisNadaEGravado) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.pedido);
-        OpcoesExportacao opcoes = sped.Opcoes(FormatoExportacao::Sqlite);
+        OpcoesExportacao opcoes = sped.Opcoes(SqliteDisponivel() ? FormatoExportacao::Sqlite
+                                                                 : FormatoExportacao::CsvPadrao);
         opcoes.comPai = {LeCamposDoPai(c.pedido)};
         std::vector<AbaParaExportar> abas = sped.Abas(c.registros);
         if (!c.comHierarquia) {
@@ -239,10 +242,22 @@ TEST_F(Exportador, TabelaSimplesEmCadaFormato) {
     EXPECT_EQ(livro.at(0).nome, "Apuração");
     EXPECT_EQ(livro.at(0).Texto(2, 1), "IPI, \"ST\"");
     opcoes.formato = FormatoExportacao::Sqlite;
+#if TABULON_SQLITE
     const teste::BancoLido banco(Exporta(abas, opcoes).caminhoUnico);
     EXPECT_EQ(banco.Consulta("SELECT linha, campo_1, campo_2 FROM \"Apuração\""),
               (std::vector<std::vector<std::string>>{{"1", "ICMS", "1.234,56"},
                                                      {"2", "IPI, \"ST\"", "0,00"}}));
+#else
+    // A build without SQLite refuses the database with its message and writes nothing.
+    const std::size_t antes = Arquivos().size();
+    try {
+        Exporta(abas, opcoes);
+        ADD_FAILURE() << "banco gravado sem SQLite";
+    } catch (const ErroExportacao& e) {
+        EXPECT_EQ(e.motivo, kSqliteIndisponivel);
+    }
+    EXPECT_EQ(Arquivos().size(), antes);
+#endif
 }
 
 #ifndef _WIN32
