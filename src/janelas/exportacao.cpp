@@ -7,20 +7,20 @@
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
+#include "janelas/tarefa_longa.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace tabulon {
@@ -33,22 +33,16 @@ QString Corta(const QString& legenda, int maximo) {
     return aparada.size() > maximo ? aparada.left(maximo) + QStringLiteral(" ...") : aparada;
 }
 
-// Hands the export's progress to the dialog.
+// Hands the export's progress to the window's long task (ESC asks whether to stop it).
 class ObservadorDialogo : public ObservadorExportacao {
 public:
-    explicit ObservadorDialogo(TformExportacao& dialogo) : dialogo_(dialogo) {}
-    // The first question, then one every 50 ms.
+    explicit ObservadorDialogo(TarefaLonga& tarefa) : tarefa_(tarefa) {}
     bool Progresso(std::size_t feitas, std::size_t total) override {
-        if (relogio_.isValid() && relogio_.elapsed() < 50) {
-            return true;
-        }
-        relogio_.start();
-        return dialogo_.Progresso(feitas, total);
+        return tarefa_.Avanca(feitas, total);
     }
 
 private:
-    TformExportacao& dialogo_;
-    QElapsedTimer relogio_;
+    TarefaLonga& tarefa_;
 };
 
 } // namespace
@@ -87,9 +81,17 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
                        "cabeçalho, números com ponto e datas AAAA-MM-DD"),
         Qt::ToolTipRole);
     comboFormato->setItemData(3,
-                              QStringLiteral("Um banco SQLite com uma tabela por registro, "
-                                             "num único arquivo"),
+                              SqliteDisponivel()
+                                  ? QStringLiteral("Um banco SQLite com uma tabela por registro, "
+                                                   "num único arquivo")
+                                  : Q(kSqliteIndisponivel),
                               Qt::ToolTipRole);
+    if (!SqliteDisponivel()) {
+        // A build without SQLite: the choice is shown, but cannot be made.
+        if (auto* modelo = qobject_cast<QStandardItemModel*>(comboFormato->model())) {
+            modelo->item(3)->setEnabled(false);
+        }
+    }
     auto* rotuloFormato = new QLabel(QStringLiteral("Formato:"), this);
     rotuloFormato->setBuddy(comboFormato);
     comboPai = new QComboBox(this);
@@ -289,10 +291,22 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
         opcoes.comPai.push_back(std::move(campos));
     }
 
-    ObservadorDialogo observador(*this);
     EmAndamento(true);
     ResultadoExportacao r;
     try {
+        // The progress in the dialog's own bar and line: the task puts the text, the bar shows
+        // the percentage (busy while the rows are still being counted).
+        TarefaLonga tarefa(*this, QStringLiteral("Exportando"),
+                           QStringLiteral("Interromper a exportação?"),
+                           [this](const QString& texto, int percentual) {
+                               if (texto.isEmpty()) {
+                                   return;
+                               }
+                               barraProgresso->setRange(0, percentual >= 0 ? 100 : 0);
+                               barraProgresso->setValue(std::max(percentual, 0));
+                               labelProgresso->setText(texto);
+                           });
+        ObservadorDialogo observador(tarefa);
         r = tabulon::Exporta(exportar, destino, opcoes, observador);
     } catch (const ErroExportacao& e) {
         EmAndamento(false);
@@ -312,7 +326,6 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
 
 void TformExportacao::EmAndamento(bool sim) {
     exportando_ = sim;
-    parar_ = false;
     for (QWidget* w : std::initializer_list<QWidget*>{radioAtual, radioSelecionados, Button1,
                                                       Button2, comboFormato}) {
         w->setEnabled(!sim);
@@ -332,30 +345,9 @@ void TformExportacao::EmAndamento(bool sim) {
     }
 }
 
-bool TformExportacao::Progresso(std::size_t feitas, std::size_t total) {
-    // No total yet: the export is still counting the rows.
-    if (total > 0) {
-        barraProgresso->setValue(static_cast<int>(100 * std::min(feitas, total) / total));
-        labelProgresso->setText(QStringLiteral("Exportadas %1 de %2 linhas. Pressione \"ESC\" "
-                                               "para interromper.")
-                                    .arg(feitas)
-                                    .arg(total));
-    }
-    QApplication::processEvents();
-    return !parar_;
-}
-
-void TformExportacao::keyPressEvent(QKeyEvent* evento) {
-    if (exportando_ && evento->key() == Qt::Key_Escape) {
-        parar_ = true;
-        return;
-    }
-    QDialog::keyPressEvent(evento);
-}
-
 void TformExportacao::closeEvent(QCloseEvent* evento) {
+    // While an export runs, the task sees the close and stops; the dialog stays until then.
     if (exportando_) {
-        parar_ = true;
         evento->ignore();
         return;
     }
@@ -364,7 +356,6 @@ void TformExportacao::closeEvent(QCloseEvent* evento) {
 
 void TformExportacao::reject() {
     if (exportando_) {
-        parar_ = true;
         return;
     }
     QDialog::reject();

@@ -48,13 +48,8 @@ public:
     void Button1Click();
     void buttonMarcarTodosClick();
 
-    // While an export runs: shows its progress and handles pending events; false once the user
-    // asked to stop (ESC or closing the dialog).
-    bool Progresso(std::size_t feitas, std::size_t total);
-
 protected:
     void showEvent(QShowEvent* evento) override;
-    void keyPressEvent(QKeyEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void reject() override;
 
@@ -69,7 +64,6 @@ private:
     std::shared_ptr<const DescricaoColunas> colunas_;
     bool exibido_ = false;
     bool exportando_ = false;
-    bool parar_ = false;
 };
 
 } // namespace tabulon

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export dialog, the documentation viewer and the about box.
 #include "base/arquivos.h"
+#if TABULON_SQLITE
 #include "export/le_banco.h"
+#endif
 #include "janelas/apoio_gui.h"
 #include "janelas/browser.h"
 #include "janelas/colaboradores.h"
@@ -198,16 +200,31 @@ void TesteExportacao::exportaPlanilhaEInterrompe() {
     QVERIFY(usuario.Textos().value(0).startsWith("Fim da exportação. Foram criados na pasta"));
     QVERIFY(e.Button1->isEnabled());
 
-    // ESC while it runs: the export stops at its first question and leaves nothing behind.
+    // ESC while it runs asks; "Não" lets the export go on to its end.
+    const QString pergunta = QStringLiteral("Interromper a exportação?");
+    usuario.Limpa();
+    const QString terceira = t.diretorio + "/terceira";
+    QDir().mkpath(terceira);
+    usuario.pastas.enqueue(terceira);
+    usuario.respostas.enqueue(false);
+    QCoreApplication::postEvent(&e,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    e.Button1->click();
+    QCOMPARE(usuario.Textos().value(0), pergunta);
+    QVERIFY(usuario.Textos().value(1).startsWith("Fim da exportação. Foram criados na pasta"));
+    QCOMPARE(QDir(terceira).entryList({"*.xlsx"}, QDir::Files, QDir::Name), planilhas);
+
+    // "Sim": the export stops at that question and leaves nothing behind.
     usuario.Limpa();
     const QString outra = t.diretorio + "/outra";
     QDir().mkpath(outra);
     usuario.pastas.enqueue(outra);
+    usuario.respostas.enqueue(true);
     QCoreApplication::postEvent(&e,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     e.Button1->click();
-    QCOMPARE(usuario.Textos(), QStringList({"Exportação interrompida pelo usuário. Nenhum arquivo "
-                                            "foi criado."}));
+    QCOMPARE(usuario.Textos(), QStringList({pergunta, "Exportação interrompida pelo usuário. "
+                                                      "Nenhum arquivo foi criado."}));
     QVERIFY(QDir(outra).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(e.isVisible()); // ESC stopped the export, not the dialog
     QVERIFY(e.Button1->isEnabled());
@@ -215,6 +232,9 @@ void TesteExportacao::exportaPlanilhaEInterrompe() {
 }
 
 void TesteExportacao::exportaSqliteComCamposDoPai() {
+#if !TABULON_SQLITE
+    QSKIP("Compilação sem SQLite: a escolha \"SQLite\" fica desabilitada.");
+#else
     InteracaoRoteirizada usuario;
     JanelaDeTeste t;
     TformPrincipal& w = *t.janela;
@@ -262,21 +282,24 @@ void TesteExportacao::exportaSqliteComCamposDoPai() {
                  std::string("1"));
     }
 
-    // ESC while it runs: no database, no temporary file.
+    // ESC while it runs, and "Sim": no database, no temporary file.
     usuario.Limpa();
     const QString outra = t.diretorio + "/outra";
     QDir().mkpath(outra);
     usuario.pastas.enqueue(outra);
+    usuario.respostas.enqueue(true);
     QCoreApplication::postEvent(&e,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     e.Button1->click();
-    QCOMPARE(usuario.Textos(), QStringList({"Exportação interrompida pelo usuário. Nenhum arquivo "
+    QCOMPARE(usuario.Textos(), QStringList({"Interromper a exportação?",
+                                            "Exportação interrompida pelo usuário. Nenhum arquivo "
                                             "foi criado."}));
     QVERIFY(QDir(outra).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(e.comboPai->isEnabled());
     if (!qEnvironmentVariableIsEmpty("TABULON_CAPTURA")) {
         e.grab().save(qEnvironmentVariable("TABULON_CAPTURA"));
     }
+#endif
 }
 
 void TesteExportacao::visualizadorLocalizaERepete() {
