@@ -15,8 +15,8 @@
 #include <charconv>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace tabulon {
@@ -369,7 +369,7 @@ TEST(ValorDeDados, NumerosDatasETextoComoOArquivoTem) {
         {"-7", &quantidade, T::Inteiro, "-7"},
         {"5,0", &quantidade, T::Real, "5,0"},
         {"1234567890123456", &quantidade, T::Texto, "1234567890123456"}, // 16 digits
-        {"0012", &valor, T::Texto, "0012"},                             // a code's zeros
+        {"0012", &valor, T::Texto, "0012"},                              // a code's zeros
         {"-0,00", &valor, T::Texto, "-0,00"},
         {"1,5e3", &valor, T::Texto, "1,5e3"},
         {",5", &valor, T::Texto, ",5"},
