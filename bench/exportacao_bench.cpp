@@ -8,6 +8,7 @@
 //
 //   bench_exportacao ARQUIVO
 #include "carga_sped.h"
+#include "export/colunas.h"
 #include "export/exportador.h"
 #include "medicao.h"
 #include "registros/vinculos.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     tabulon::AbasRegistro& abas = carga.Abas();
     tabulon::VinculosRegistro vinculos;
     vinculos.Constroi(abas, tabulon::HierarquiaSpedFiscal());
-    const auto colunas = tabulon::DescricaoDoArquivo(abas.versaoSped, true, carga.Estado().tabelas);
+    const tabulon::ColunasDaCarga colunas(abas, true, carga.Estado().tabelas);
     std::vector<tabulon::AbaParaExportar> todas;
     std::vector<tabulon::AbaParaExportar> abaixoDoC100;
     std::size_t linhas = 0;
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     const auto opcoes = [&](tabulon::FormatoExportacao formato) {
         tabulon::OpcoesExportacao o;
         o.formato = formato;
-        o.colunas = colunas.get();
+        o.colunas = colunas.Descricao();
         o.parentesco = {&abas, &vinculos, tabulon::HierarquiaSpedFiscal()};
         o.arquivoDados = arquivo;
         o.quando.tm_year = 124;

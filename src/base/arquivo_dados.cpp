@@ -163,6 +163,8 @@ bool LeitorEmBlocos::Proximo(std::string_view& bloco) {
     std::memmove(buffer_.get(), buffer_.get() + inicio_, fim_ - inicio_);
     fim_ -= inicio_;
     inicio_ = 0;
+    const std::size_t minimo = devolvidos_ ? fim_ : 0;
+    devolvidos_ = false;
     for (;;) {
         if (!fimDoArquivo_ && fim_ < capacidade_) {
             std::size_t n = 0;
@@ -192,7 +194,7 @@ bool LeitorEmBlocos::Proximo(std::string_view& bloco) {
                 corte = cr + 1;
             }
         }
-        if (corte > 0) {
+        if (corte > minimo) {
             bloco = std::string_view(buffer_.get(), corte);
             inicio_ = corte;
             return true;

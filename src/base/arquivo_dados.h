@@ -8,6 +8,7 @@
 
 #include "plataforma/sistema.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -81,6 +82,15 @@ public:
 
     // The next block; false at the end of the file. The view lasts until the next call.
     bool Proximo(std::string_view& bloco);
+    // Whether the block last given reaches the end of the file.
+    bool UltimoBloco() const noexcept { return fimDoArquivo_; }
+    // Gives back the last `bytes` of the block last given (a record that may go on in the next
+    // block): the next block starts with them and holds more of the file after them, unless
+    // the file ends there.
+    void Devolve(std::size_t bytes) noexcept {
+        inicio_ -= std::min(bytes, inicio_);
+        devolvidos_ = true;
+    }
 
 private:
     std::string caminho_;
@@ -90,6 +100,7 @@ private:
     std::size_t inicio_ = 0; // what the last block did not take starts here
     std::size_t fim_ = 0;
     bool fimDoArquivo_ = false;
+    bool devolvidos_ = false; // the next block must go past what was given back
 };
 
 // Number of lines by the rule of LeitorLinhas.

@@ -7,6 +7,7 @@
 #include "cli/barra_progresso.h"
 #include "cli/comando.h"
 #include "cli/opcoes_leitura.h"
+#include "export/colunas.h"
 #include "export/exportador.h"
 #include "layouts/cargadados.h"
 #include "layouts/leiautes_sped.h"
@@ -105,8 +106,8 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     config.delimitador = leitura.delimitador;
     config.colunaRegistros = leitura.coluna;
     config.inicioCampos = leitura.ignora ? 1 : 0;
-    // --sped without --layout uses the SPED Fiscal layout: the built-in table of every layout
-    // version titles a SPED Fiscal file with its own version's fields.
+    // --sped without --layout uses the SPED Fiscal layout: the built-in tables of every layout
+    // version title a SPED file (EFD ICMS/IPI, EFD Contribuições, ECD) with its own fields.
     config.comLayout = !opcoes.layout.empty() || opcoes.leitura.sped;
     config.leiauteSpedFiscal =
         opcoes.layout.empty() ? opcoes.leitura.sped : ChaveSpedFiscal(opcoes.layout);
@@ -146,10 +147,9 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
         PreparaPastaExportacao(pasta);
     }
     const std::string destino = pasta.empty() || pasta.ends_with('/') ? pasta : pasta + "/";
-    // A SPED Fiscal file with the SPED Fiscal layout: the fields of its own layout version, and
-    // the parent links of its record hierarchy.
-    const std::shared_ptr<const DescricaoColunas> colunas =
-        DescricaoDoArquivo(abas->versaoSped, config.comLayout, estado->tabelas);
+    // A SPED file: the parent links of its type's record hierarchy.
+    // The columns as the load titled the tabs (a SPED file: its own type and layout version).
+    const ColunasDaCarga colunas(*abas, config.comLayout, estado->tabelas);
     OpcoesExportacao exportacao;
     exportacao.formato = formato;
     exportacao.unicoArquivo = opcoes.unico;
@@ -158,10 +158,10 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     exportacao.permissoes = PermissoesDe(opcoes.arquivo);
     exportacao.arquivoDados = opcoes.arquivo;
     exportacao.banco = opcoes.acrescentar;
-    exportacao.colunas = colunas.get();
+    exportacao.colunas = colunas.Descricao();
     VinculosRegistro vinculos;
     if (abas->versaoSped > 0) {
-        exportacao.parentesco.hierarquia = HierarquiaSpedFiscal();
+        exportacao.parentesco.hierarquia = HierarquiaSped(abas->tipoSped);
         vinculos.Constroi(*abas, exportacao.parentesco.hierarquia);
         exportacao.parentesco.abas = abas.get();
         exportacao.parentesco.vinculos = &vinculos;

@@ -148,11 +148,11 @@ std::optional<ColunaPlanilha> ColunasDasTabelas::Coluna(std::string_view codigo,
     return ColunaDoCampo(Aparado(nome), tabelas_.SPED_CMP_T[r][campo], "");
 }
 
-std::optional<ColunaPlanilha> ColunasSpedFiscal::Coluna(std::string_view codigo, int campo) const {
+std::optional<ColunaPlanilha> ColunasSped::Coluna(std::string_view codigo, int campo) const {
     const std::string normalizado = MaiusculasAscii(Apara(codigo));
-    const RegistroSped* registro = RegistroSpedNaVersao(normalizado, versao_);
+    const RegistroSped* registro = RegistroSpedNaVersao(tipo_, normalizado, versao_);
     if (registro == nullptr) {
-        registro = RegistroSpedMaisProximo(normalizado, versao_);
+        registro = RegistroSpedMaisProximo(tipo_, normalizado, versao_);
     }
     if (registro == nullptr || campo < 1) {
         return std::nullopt;
@@ -165,6 +165,16 @@ std::optional<ColunaPlanilha> ColunasSpedFiscal::Coluna(std::string_view codigo,
     // The table keeps 0 where the guide gives no decimals: then only counts are numbers.
     const std::string decimais = c.decimais > 0 ? std::to_string(c.decimais) : "-";
     return ColunaDoCampo(c.nome, std::string_view(&c.tipo, 1), decimais);
+}
+
+ColunasDaCarga::ColunasDaCarga(const AbasRegistro& abas, bool comLayout,
+                               const TabelasLayout& tabelas)
+    : sped_(abas.tipoSped, abas.versaoSped), tabelas_(tabelas) {
+    if (abas.versaoSped > 0) {
+        escolhida_ = &sped_;
+    } else if (comLayout && !abas.colunasNumeradas) {
+        escolhida_ = &tabelas_;
+    }
 }
 
 } // namespace tabulon

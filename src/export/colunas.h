@@ -6,6 +6,7 @@
 
 #include "layouts/leiautes_sped.h"
 #include "layouts/tabelas.h"
+#include "registros/abas.h"
 
 #include <optional>
 #include <string>
@@ -65,16 +66,41 @@ private:
     const TabelasLayout& tabelas_;
 };
 
-// The columns as a SPED Fiscal layout version has them (the file's own COD_VER, as the load
-// chose it): names, types and decimals from the guide. A record that this version lacks is
-// described as the nearest version that has it, as the load titles its tab.
-class ColunasSpedFiscal : public DescricaoColunas {
+// The columns as a SPED layout version of the file's own type has them (the type and version
+// the load chose): names, types and decimals from the guide. A record that this version lacks
+// is described as the nearest version that has it, as the load titles its tab.
+class ColunasSped : public DescricaoColunas {
 public:
-    explicit ColunasSpedFiscal(int versao) : versao_(versao) {}
+    ColunasSped(TipoSped tipo, int versao) : tipo_(tipo), versao_(versao) {}
     std::optional<ColunaPlanilha> Coluna(std::string_view codigo, int campo) const override;
 
 private:
+    TipoSped tipo_;
     int versao_;
+};
+
+// The columns of an EFD ICMS/IPI layout version.
+class ColunasSpedFiscal : public ColunasSped {
+public:
+    explicit ColunasSpedFiscal(int versao) : ColunasSped(TipoSped::Fiscal, versao) {}
+};
+
+// The columns that an export of a load's tabs gets, the same that the load titled the tabs
+// with: the fields of the file's own SPED type and version; numbered columns for a kind of
+// SPED file whose layout the program lacks; the layout tables for any other file when a layout
+// is chosen (`comLayout`); numbered columns without a layout.
+class ColunasDaCarga {
+public:
+    ColunasDaCarga(const AbasRegistro& abas, bool comLayout, const TabelasLayout& tabelas);
+    ColunasDaCarga(const ColunasDaCarga&) = delete;
+    ColunasDaCarga& operator=(const ColunasDaCarga&) = delete;
+    // Null for numbered columns whose cells are all text.
+    const DescricaoColunas* Descricao() const { return escolhida_; }
+
+private:
+    ColunasSped sped_;
+    ColunasDasTabelas tabelas_;
+    const DescricaoColunas* escolhida_ = nullptr;
 };
 
 } // namespace tabulon

@@ -395,8 +395,15 @@ std::unique_ptr<EscritorExportacao> CriaEscritor(const OpcoesExportacao& opcoes)
 } // namespace
 
 ConsultaHierarquia HierarquiaSpedFiscal() {
-    return [](std::string_view codigo, int& nivel, std::string_view& pai) {
-        const HierarquiaSped* h = HierarquiaDoRegistro(codigo);
+    return HierarquiaSped(TipoSped::Fiscal);
+}
+
+ConsultaHierarquia HierarquiaSped(TipoSped tipo) {
+    if (!TemLeiautesSped(tipo) && tipo != TipoSped::Outro) {
+        tipo = TipoSped::Fiscal;
+    }
+    return [tipo](std::string_view codigo, int& nivel, std::string_view& pai) {
+        const HierarquiaSped* h = HierarquiaDoRegistro(tipo, codigo);
         if (h == nullptr) {
             return false;
         }
@@ -489,17 +496,6 @@ StringGrid GradeDeTabela(const std::vector<std::string>& cabecalho,
         }
     }
     return grade;
-}
-
-std::shared_ptr<const DescricaoColunas> DescricaoDoArquivo(int versaoSped, bool comLayout,
-                                                           const TabelasLayout& tabelas) {
-    if (versaoSped > 0) {
-        return std::make_shared<ColunasSpedFiscal>(versaoSped);
-    }
-    if (comLayout) {
-        return std::make_shared<ColunasDasTabelas>(tabelas);
-    }
-    return nullptr;
 }
 
 std::vector<std::string> NomesDosCampos(const DescricaoColunas* colunas, std::string_view codigo) {

@@ -46,6 +46,9 @@ CamposDoPai LeCamposDoPai(std::string_view texto);
 // parent: no `linha_pai`, no parent fields.
 // The record hierarchy of EFD ICMS/IPI (the guide's parent of each record).
 ConsultaHierarquia HierarquiaSpedFiscal();
+// The record hierarchy of a SPED file of type `tipo`, as the window links the rows of a load: a
+// file that does not say its type is taken for EFD ICMS/IPI.
+ConsultaHierarquia HierarquiaSped(TipoSped tipo);
 
 // The records of the load that stand above another record of the load: the records whose fields
 // a row can take from its ancestors, in tab order.
@@ -90,11 +93,6 @@ ResultadoExportacao Exporta(const std::vector<AbaParaExportar>& abas, const std:
 StringGrid GradeDeTabela(const std::vector<std::string>& cabecalho,
                          const std::vector<std::vector<std::string>>& linhas);
 
-// The names and kinds of the columns of a loaded file: a SPED Fiscal file loaded with the SPED
-// Fiscal layout (`versaoSped` > 0) has the fields of its own layout version; another file with a
-// layout chosen, the layout tables' names; null without a layout.
-std::shared_ptr<const DescricaoColunas> DescricaoDoArquivo(int versaoSped, bool comLayout,
-                                                           const TabelasLayout& tabelas);
 // The field names a description gives the record `codigo`, in column order (empty when none).
 std::vector<std::string> NomesDosCampos(const DescricaoColunas* colunas, std::string_view codigo);
 

@@ -4,7 +4,9 @@
 #include "janelas/atualizacao.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
+#include "layouts/arquivo_sped.h"
 #include "layouts/documentacao.h"
+#include "layouts/leiautes_sped.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -31,6 +33,23 @@ TformBrowser::TformBrowser(EstadoPrograma& estado, QComboBox* comboPrincipal, QW
     comboLayout = new QComboBox(this);
     comboLayout->setObjectName(QStringLiteral("comboLayout"));
     comboLayout->setGeometry(55, 9, 100, 23);
+    comboLeiauteSped = new QComboBox(this);
+    comboLeiauteSped->setObjectName(QStringLiteral("comboLeiauteSped"));
+    comboLeiauteSped->setPlaceholderText(QStringLiteral("Leiaute SPED"));
+    comboLeiauteSped->setToolTip(
+        QStringLiteral("Os leiautes que vêm com o programa: EFD ICMS/IPI, EFD Contribuições e "
+                       "ECD, cada versão."));
+    // Short names, for the narrow drop-down; the page's heading says the whole name.
+    const std::pair<TipoSped, const char*> tipos[] = {{TipoSped::Fiscal, "ICMS/IPI"},
+                                                      {TipoSped::Contribuicoes, "Contribuições"},
+                                                      {TipoSped::Ecd, "ECD"}};
+    for (const auto& [tipo, nome] : tipos) {
+        for (int v = UltimaVersaoSped(tipo); v >= PrimeiraVersaoSped(tipo); --v) {
+            comboLeiauteSped->addItem(QString::fromUtf8(nome) + ' ' + Q(NomeDaVersaoSped(tipo, v)),
+                                      QVariant::fromValue(static_cast<int>(tipo) * 1000 + v));
+        }
+    }
+    comboLeiauteSped->setCurrentIndex(-1);
     Label2 = new QLabel(QStringLiteral("Localizar:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     // Right-aligned against the edit, whatever the font's width.
@@ -64,6 +83,8 @@ TformBrowser::TformBrowser(EstadoPrograma& estado, QComboBox* comboPrincipal, QW
     buttonFechar->setAutoDefault(false);
 
     connect(comboLayout, &QComboBox::activated, this, Protegido([this] { comboLayoutChange(); }));
+    connect(comboLeiauteSped, &QComboBox::activated, this,
+            Protegido([this] { comboLeiauteSpedChange(); }));
     connect(buttonLocalizar, &QPushButton::clicked, this,
             Protegido([this] { buttonLocalizarClick(); }));
     connect(buttonFechar, &QPushButton::clicked, this, &QDialog::accept);
@@ -86,13 +107,30 @@ void TformBrowser::FormShow() {
         }
     }
     comboLayout->setCurrentIndex(0);
+    // The built-in layouts between the layout drop-down and "Localizar:".
+    const int x = comboLayout->geometry().right() + 6;
+    comboLeiauteSped->setGeometry(x, comboLayout->y(), std::max(120, Label2->x() - 6 - x),
+                                  comboLayout->height());
+    comboLeiauteSped->setCurrentIndex(-1);
 }
 
 void TformBrowser::comboLayoutChange() {
     // The loader fills the tables with the layout chosen here (or leaves them, for "Nenhum");
     // an error in the layout files stops before the page is built.
     ExecutaCarregadorLayout(estado_, comboPrincipal_, comboLayout, 2, this);
-    HTMLViewer1->setHtml(Q(Junta(PaginaDocumentacao(estado_.tabelas), "\r\n")));
+    comboLeiauteSped->setCurrentIndex(-1);
+    MostraPagina(PaginaDocumentacao(estado_.tabelas));
+}
+
+void TformBrowser::comboLeiauteSpedChange() {
+    const int codigo = comboLeiauteSped->currentData().toInt();
+    if (codigo > 0) {
+        MostraPagina(PaginaDocumentacaoSped(static_cast<TipoSped>(codigo / 1000), codigo % 1000));
+    }
+}
+
+void TformBrowser::MostraPagina(const ListaTextos& pagina) {
+    HTMLViewer1->setHtml(Q(Junta(pagina, "\r\n")));
     HTMLViewer1->verticalScrollBar()->setValue(0);
 }
 

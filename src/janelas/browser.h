@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layout documentation viewer "Layout de Arquivos": a layout's records and fields as a page,
-// with a text search.
+// with a text search; the layouts of the drop-down, or any built-in SPED layout version.
 #pragma once
 
 #include "registros/estado.h"
@@ -24,6 +24,8 @@ public:
 
     QLabel* Label1 = nullptr;
     QComboBox* comboLayout = nullptr;
+    // The built-in SPED layouts, one item per type and version (newest first).
+    QComboBox* comboLeiauteSped = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* editTexto = nullptr;
     QPushButton* buttonLocalizar = nullptr;
@@ -33,6 +35,7 @@ public:
 
     void FormShow();
     void comboLayoutChange();
+    void comboLeiauteSpedChange();
     void buttonLocalizarClick();
     void FormResize();
 
@@ -41,6 +44,8 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    void MostraPagina(const ListaTextos& pagina);
+
     EstadoPrograma& estado_;
     QComboBox* comboPrincipal_;
     bool exibido_ = false;

@@ -20,6 +20,7 @@ class QRadioButton;
 
 namespace tabulon {
 
+class ColunasDaCarga;
 class DescricaoColunas;
 class TformPrincipal;
 
@@ -61,7 +62,7 @@ private:
     const DescricaoColunas* Colunas();
 
     TformPrincipal& principal_;
-    std::shared_ptr<const DescricaoColunas> colunas_;
+    std::unique_ptr<ColunasDaCarga> colunas_;
     bool exibido_ = false;
     bool exportando_ = false;
 };

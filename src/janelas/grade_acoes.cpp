@@ -46,10 +46,10 @@ constexpr int kLinhasParaLargura = 40; // rows measured to fit a column
 constexpr int kLarguraMaxima = 320;    // pixels
 constexpr int kLarguraMinima = 36;
 
-// Hierarchy of the SPED Fiscal records, for the parent links.
-ConsultaHierarquia ConsultaSped() {
-    return [](std::string_view codigo, int& nivel, std::string_view& pai) {
-        const HierarquiaSped* h = HierarquiaDoRegistro(codigo);
+// Hierarchy of the records of a SPED file's type, for the parent links.
+ConsultaHierarquia ConsultaSped(TipoSped tipo) {
+    return [tipo](std::string_view codigo, int& nivel, std::string_view& pai) {
+        const HierarquiaSped* h = HierarquiaDoRegistro(tipo, codigo);
         if (h == nullptr) {
             return false;
         }
@@ -287,7 +287,10 @@ void AcoesGrade::AposCarga(const ConfiguracaoCarga& config, const ResultadoCarga
     const ListaTextos& chaves = w_.estado.catalogo.LAYOUTS_DISPONIVEIS;
     const bool sped = k > 0 && static_cast<std::size_t>(k - 1) < chaves.size() &&
                       chaves[static_cast<std::size_t>(k - 1)] == "sped_fiscal";
-    const ConsultaHierarquia hierarquia = ConsultaSped();
+    // A file that does not say its SPED type (no 0000 first) is taken for EFD ICMS/IPI.
+    const TipoSped tipo = w_.Abas().tipoSped;
+    const ConsultaHierarquia hierarquia =
+        ConsultaSped(TemLeiautesSped(tipo) || tipo == TipoSped::Outro ? tipo : TipoSped::Fiscal);
     if (sped && hierarquia && config.colunaRegistros > 0 && config.filtro.empty()) {
         vinculos_.Constroi(w_.Abas(), hierarquia);
     }

@@ -21,7 +21,7 @@ struct AbaRegistro {
     // whenever a layout header is written, so that the window sizes the columns again.
     int registroLayout = 0;
     std::uint32_t geracaoCabecalho = 0;
-    // The record of the file's own SPED Fiscal layout version whose fields title the grid
+    // The record of the file's own SPED layout version whose fields title the grid
     // (null: none); it also gives the column hints.
     const RegistroSped* registroSped = nullptr;
     // Data columns (from 1) that the lines of the tab fill, the widest line's count.
@@ -42,9 +42,13 @@ public:
 
     // The record codes of the current load: item i is the code of tab i.
     ListaTextos ListBox1;
-    // The SPED Fiscal layout version whose fields title the tabs of the current load (0: none,
-    // the file is not a SPED Fiscal file or the SPED Fiscal layout is not chosen).
+    // The SPED layout version whose fields title the tabs of the current load (0: none, the
+    // file is not a SPED file of a type with built-in layouts, or the SPED Fiscal layout is not
+    // chosen), and the file's SPED type (NaoSped: not a SPED file).
     int versaoSped = 0;
+    TipoSped tipoSped = TipoSped::NaoSped;
+    // The layout chosen does not apply to this kind of SPED file: its columns are numbered.
+    bool colunasNumeradas = false;
 
 private:
     std::array<std::unique_ptr<StringGrid>, NUM_ABAS> grades_;

@@ -158,10 +158,14 @@ private:
     bool pulsouNaLeitura_ = false;
     // Per tab: the code as the latest line wrote it (for the caption).
     std::array<std::string_view, NUM_ABAS> codigoLegenda_{};
-    // A SPED Fiscal file with the SPED Fiscal layout chosen: the version whose fields title the
-    // tabs (0: none). Another kind of SPED file then gets no layout names.
+    // A SPED file of a type with built-in layouts, with the SPED Fiscal layout chosen: the type
+    // and version whose fields title the tabs (0: none). Another kind of SPED file then gets no
+    // layout names.
+    TipoSped tipoSped_ = TipoSped::NaoSped;
     int versaoSped_ = 0;
     bool semNomesDoLayout_ = false;
+    // The file's records may span several lines (an ECD).
+    bool variasLinhas_ = false;
 };
 
 bool Carregador::CabeNaGrade(std::string_view linha, std::size_t numero,
@@ -191,6 +195,8 @@ bool Carregador::SemColunaDoRegistro(std::size_t numero, ResultadoCarga& resulta
 
 std::string Carregador::IdentificaSped() {
     abas_.versaoSped = 0;
+    abas_.tipoSped = TipoSped::NaoSped;
+    abas_.colunasNumeradas = false;
     if (config_.delimitador != '|') {
         return {};
     }
@@ -201,18 +207,18 @@ std::string Carregador::IdentificaSped() {
     const std::size_t fim = FimDosDadosSped(bytes_);
     const std::string_view trailer = bytes_.substr(fim);
     bytes_ = bytes_.substr(0, fim);
+    abas_.tipoSped = id.tipo;
+    variasLinhas_ = RegistrosEmVariasLinhas(id.tipo);
     std::vector<std::string> notas;
     if (config_.comLayout && config_.leiauteSpedFiscal) {
-        if (id.tipo == TipoSped::Fiscal) {
+        if (TemLeiautesSped(id.tipo)) {
+            tipoSped_ = id.tipo;
             versaoSped_ = id.versao;
             abas_.versaoSped = id.versao;
-            notas.push_back(id.versaoAproximada
-                                ? "Leiaute " + NomeDaVersaoSped(id.codVer) +
-                                      " fora da tabela de leiautes: usado o leiaute " +
-                                      NomeDaVersaoSped(id.versao) + ", o mais próximo."
-                                : "Leiaute " + NomeDaVersaoSped(id.versao) + ".");
+            notas.push_back(NotaLeiauteSped(id));
         } else if (id.tipo != TipoSped::Desconhecido) {
             semNomesDoLayout_ = true;
+            abas_.colunasNumeradas = true;
             notas.push_back("Arquivo " + std::string(NomeDoTipoSped(id.tipo)) +
                             ", não EFD ICMS/IPI: o layout Sped Fiscal não se aplica e as colunas "
                             "ficam numeradas.");
@@ -233,9 +239,9 @@ void Carregador::Titula(int aba, std::string_view codigo) {
     dados.registroSped = nullptr;
     if (versaoSped_ > 0) {
         const std::string normalizado = MaiusculasAscii(Apara(codigo));
-        const RegistroSped* registro = RegistroSpedNaVersao(normalizado, versaoSped_);
+        const RegistroSped* registro = RegistroSpedNaVersao(tipoSped_, normalizado, versaoSped_);
         if (!registro) {
-            registro = RegistroSpedMaisProximo(normalizado, versaoSped_);
+            registro = RegistroSpedMaisProximo(tipoSped_, normalizado, versaoSped_);
         }
         if (registro) {
             EscreveCabecalhoSped(abas_.Grade(aba), *registro);
@@ -320,9 +326,22 @@ bool Carregador::ContaLinhasDoArquivo(ResultadoCarga& resultado) {
                "\": " + std::to_string(std::min(pct, 100)) +
                "%. Pressione \"ESC\" para interromper.";
     };
+    total_ = 0;
+    if (variasLinhas_) {
+        // Records that may span lines are counted one by one.
+        LeitorRegistrosSped leitor(bytes_, true);
+        std::string_view registro;
+        std::size_t inicio = 0;
+        while (leitor.Proxima(registro, inicio)) {
+            if ((++total_ & 0xFFFF) == 0 &&
+                !ContinuaLeitura(texto(inicio, bytes_.size()), resultado)) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Lines counted in slices that end right after a line feed, so none is counted twice.
     constexpr std::size_t kFatia = std::size_t{32} << 20;
-    total_ = 0;
     std::size_t pos = 0;
     while (pos < bytes_.size()) {
         std::size_t fim = std::min(bytes_.size(), pos + kFatia);
@@ -399,7 +418,7 @@ ResultadoCarga Carregador::PorRegistro() {
     std::size_t n = 1;
     bool leuAlguma = false;
 
-    LeitorLinhas leitor(bytes_);
+    LeitorRegistrosSped leitor(bytes_, variasLinhas_);
     std::string_view linha;
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
@@ -496,7 +515,7 @@ ResultadoCarga Carregador::Filtrada() {
     std::size_t inicioPartida = 0;
     std::size_t n = 1;
     {
-        LeitorLinhas leitor(bytes_);
+        LeitorRegistrosSped leitor(bytes_, variasLinhas_);
         std::string_view linha;
         std::size_t inicio = 0;
         std::size_t anterior = 0;
@@ -523,7 +542,7 @@ ResultadoCarga Carregador::Filtrada() {
             primeira.legenda = config_.filtro + " [" + std::to_string(encontradas) + "]";
         }
     };
-    LeitorLinhas leitor(bytes_, inicioPartida);
+    LeitorRegistrosSped leitor(bytes_, variasLinhas_, inicioPartida);
     std::string_view linha;
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
@@ -574,7 +593,7 @@ ResultadoCarga Carregador::ArquivoInteiro() {
     estado_.EM_EXECUCAO = true;
     Laco laco(estado_, observador_, config_, total_, inicio_);
     bool leuAlguma = false;
-    LeitorLinhas leitor(bytes_);
+    LeitorRegistrosSped leitor(bytes_, variasLinhas_);
     std::string_view linha;
     std::size_t inicio = 0;
     while (leitor.Proxima(linha, inicio)) {
@@ -633,6 +652,8 @@ void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado) {
     }
     abas.ListBox1.clear();
     abas.versaoSped = 0;
+    abas.tipoSped = TipoSped::NaoSped;
+    abas.colunasNumeradas = false;
 }
 
 ResultadoCarga CarregaRegistros(AbasRegistro& abas, EstadoPrograma& estado,

@@ -25,8 +25,9 @@ struct ConfiguracaoCarga {
     int inicioCampos = 0;    // INICIO_CAMPOS
     std::string filtro;      // "Exibe Registros", trimmed
     bool comLayout = false;  // a layout is chosen in "Layout:"
-    // The layout chosen is SPED Fiscal: a SPED Fiscal file gets the fields of its own layout
-    // version (COD_VER), another kind of SPED file numbered columns.
+    // The layout chosen is SPED Fiscal: a SPED file of a type whose layouts the program carries
+    // (EFD ICMS/IPI, EFD Contribuições, ECD) gets the fields of its own type and layout version,
+    // another kind of SPED file numbered columns.
     bool leiauteSpedFiscal = false;
 };
 
@@ -68,8 +69,9 @@ void ReiniciaVisao(AbasRegistro& abas, EstadoPrograma& estado);
 
 // The load after the reset and the delimiter check: reads the data file whole and shows it as
 // `config` says. With the delimiter "|", a file whose first line is a 0000 line is a SPED file:
-// its data end at the 9999 line, and what follows it is neither loaded nor counted. Sets and clears
-// EM_EXECUCAO; consumes PARAR and REINICIAR. Throws ErroArquivo when the file cannot be read
+// its data end at the 9999 line, and what follows it is neither loaded nor counted; a record that
+// spans several lines (an ECD's J800/J801) is one line of its tab, its text kept whole. Sets and
+// clears EM_EXECUCAO; consumes PARAR and REINICIAR. Throws ErroArquivo when the file cannot be read
 // (nothing is loaded then).
 ResultadoCarga CarregaRegistros(AbasRegistro& abas, EstadoPrograma& estado,
                                 const ConfiguracaoCarga& config, ObservadorCarga& observador);

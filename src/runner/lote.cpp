@@ -5,6 +5,7 @@
 #include "base/arquivos.h"
 #include "base/codificacao.h"
 #include "base/conferencia.h"
+#include "layouts/arquivo_sped.h"
 #include "plataforma/sistema.h"
 #include "rules/regras.h"
 
@@ -158,6 +159,24 @@ struct Varredura {
 constexpr std::string_view kInicioSped = "|0000|";
 constexpr std::string_view kFimSped = "|9999|";
 
+// Whether the records of the file whose first block is `bloco` may span several lines (a SPED
+// file of such a type, read with the "|" delimiter).
+bool VariasLinhas(std::string_view bloco, const ConfiguracaoLote& config) {
+    const std::string_view primeira = bloco.substr(0, bloco.find_first_of("\r\n"));
+    return config.delimitador == '|' && RegistrosEmVariasLinhas(IdentificaSped(primeira).tipo);
+}
+
+// The bytes of `bloco` that `leitor` walked: a record that may go on past the block is given
+// back to the file, to come again at the start of the next block.
+std::size_t Percorridos(LeitorEmBlocos& arquivo, std::string_view bloco,
+                        const LeitorRegistrosSped& leitor) {
+    if (leitor.Pendente() == std::string_view::npos) {
+        return bloco.size();
+    }
+    arquivo.Devolve(bloco.size() - leitor.Pendente());
+    return leitor.Pendente();
+}
+
 // Pass 1: the record code of every data line, counted per code and per block into the
 // counters, the file's encoding, where its data end, and the lines the rules hold for. With
 // `limite`, the data end there.
@@ -172,6 +191,7 @@ Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const Confi
     bool primeira = true;
     bool sped = false;
     bool noTrailer = false;
+    std::optional<bool> variasLinhas;
 
     LeitorEmBlocos arquivo(caminho);
     std::string_view bloco;
@@ -179,7 +199,10 @@ Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const Confi
         // Whole blocks are checked at once; a block that is not UTF-8 line by line, since its
         // invalid bytes may be in the trailer.
         const bool blocoUtf8 = !regras.Utf8() || EhUtf8Valido(bloco);
-        LeitorLinhas leitor(bloco);
+        if (!variasLinhas) {
+            variasLinhas = VariasLinhas(bloco, config);
+        }
+        LeitorRegistrosSped leitor(bloco, *variasLinhas, 0, arquivo.UltimoBloco());
         std::string_view linha;
         std::size_t inicio = 0;
         while (leitor.Proxima(linha, inicio)) {
@@ -247,7 +270,7 @@ Varredura Varre(const std::string& caminho, RegrasDoArquivo& regras, const Confi
                 v.fimDados = v.tamanho + proxima;
             }
         }
-        v.tamanho += bloco.size();
+        v.tamanho += Percorridos(arquivo, bloco, leitor);
     }
     if (limite) {
         v.fimDados = std::min(*limite, v.tamanho);
@@ -374,8 +397,12 @@ void Reescreve(const ConferenciaArquivo& conferencia, const std::vector<RegraCom
     std::uint64_t base = 0; // offset of the block in the file
     std::size_t proximaMarca = 0;
     bool noTrailer = false;
+    std::optional<bool> variasLinhas;
     std::string_view bloco;
     while (arquivo.Proximo(bloco)) {
+        if (!variasLinhas) {
+            variasLinhas = VariasLinhas(bloco, config);
+        }
         if (noTrailer) {
             if (resultado.trailerMantido) {
                 copia.Escreve(bloco);
@@ -386,7 +413,7 @@ void Reescreve(const ConferenciaArquivo& conferencia, const std::vector<RegraCom
         // The bytes of the block from here on are copied as they are, up to the next line that
         // changes.
         std::size_t inicioTrecho = 0;
-        LeitorLinhas leitor(bloco);
+        LeitorRegistrosSped leitor(bloco, *variasLinhas, 0, arquivo.UltimoBloco());
         std::string_view linha;
         std::size_t inicio = 0;
         while (leitor.Proxima(linha, inicio)) {
@@ -436,8 +463,12 @@ void Reescreve(const ConferenciaArquivo& conferencia, const std::vector<RegraCom
                 progresso.Talvez(numero, resultado.acertos);
             }
         }
-        copia.Escreve(bloco.substr(inicioTrecho));
-        base += bloco.size();
+        // A record that may go on past the block comes again at the start of the next one.
+        const std::size_t percorridos = Percorridos(arquivo, bloco, leitor);
+        if (percorridos > inicioTrecho) {
+            copia.Escreve(bloco.substr(inicioTrecho, percorridos - inicioTrecho));
+        }
+        base += percorridos;
     }
     if (numero != v.linhas || base != v.tamanho) {
         conferencia.Mudou();

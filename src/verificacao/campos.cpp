@@ -29,9 +29,11 @@ std::string Aspas(std::string_view v) {
     return "\"" + std::string(v) + "\"";
 }
 
-bool EhData(const CampoSped& campo) {
-    return campo.tipo == 'N' && campo.tamanho == 8 && campo.tamanhoExato &&
-           campo.nome.starts_with("DT");
+// A date: a numeric field "DT…" of 8 digits. The ECD manual marks no size as exact, so there
+// the size 8 alone tells it.
+bool EhData(const CampoSped& campo, TipoSped tipo) {
+    return campo.tipo == 'N' && campo.tamanho == 8 &&
+           (campo.tamanhoExato || tipo == TipoSped::Ecd) && campo.nome.starts_with("DT");
 }
 
 } // namespace
@@ -56,11 +58,31 @@ bool DataExiste(std::string_view t) {
     return dia <= kDias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
 }
 
-VerificadorLeiaute::VerificadorLeiaute(int versao, RelataProblema relata, const bool& cheia,
+VerificadorLeiaute::VerificadorLeiaute(TipoSped tipo, int versao, bool moedaFuncional,
+                                       RelataProblema relata, const bool& cheia,
                                        std::size_t& excedentes)
-    : versao_(versao), nomeVersao_(NomeDaVersaoSped(versao)), relata_(std::move(relata)),
-      cheia_(cheia), excedentes_(excedentes) {
+    : tipo_(tipo), versao_(versao), moedaFuncional_(moedaFuncional),
+      nomeVersao_(NomeDaVersaoSped(tipo, versao)), relata_(std::move(relata)), cheia_(cheia),
+      excedentes_(excedentes) {
     codigos_.reserve(512);
+}
+
+std::size_t VerificadorLeiaute::CamposEsperados(const CamposSped& campos) const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+        switch (campos[i].condicao) {
+        case CondicaoCampo::Sempre:
+            ++n;
+            break;
+        case CondicaoCampo::MoedaFuncional:
+            n += moedaFuncional_ ? 1 : 0;
+            break;
+        case CondicaoCampo::Repetido:
+            n += linhasI510_;
+            break;
+        }
+    }
+    return n;
 }
 
 void VerificadorLeiaute::Linha(std::string_view linha, std::string_view codigo, std::size_t slot,
@@ -71,8 +93,11 @@ void VerificadorLeiaute::Linha(std::string_view linha, std::string_view codigo, 
     InfoCodigo& info = codigos_[slot];
     if (!info.visto) {
         info.visto = true;
-        info.registro = RegistroSpedNaVersao(codigo, versao_);
-        info.hierarquia = HierarquiaDoRegistro(codigo);
+        info.registro = RegistroSpedNaVersao(tipo_, codigo, versao_);
+        info.hierarquia = HierarquiaDoRegistro(tipo_, codigo);
+    }
+    if (tipo_ == TipoSped::Ecd && Iguais(codigo, "I510")) {
+        ++linhasI510_;
     }
     if (info.registro == nullptr) {
         if (!info.desconhecidoRelatado && !SoConta()) {
@@ -129,7 +154,7 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
             break;
         }
         ++n;
-        if (n > 1 && n <= campos.size()) {
+        if (n > 1 && n <= campos.size() && campos[n - 1].condicao != CondicaoCampo::Repetido) {
             const std::string_view valor = linha.substr(inicio, fim - inicio);
             if (!valor.empty()) {
                 const CampoSped& campo = campos[n - 1];
@@ -173,7 +198,7 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
                                                " decimais; o máximo é " +
                                                std::to_string(campo.decimais));
                         });
-                    } else if (EhData(campo) && !DataExiste(valor)) {
+                    } else if (EhData(campo, tipo_) && !DataExiste(valor)) {
                         relata([&] {
                             return std::string("data inexistente " + Aspas(valor) + " (DDMMAAAA)");
                         });
@@ -202,7 +227,7 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
         }
         inicio = fim + 1;
     }
-    const std::size_t esperados = campos.size();
+    const std::size_t esperados = CamposEsperados(campos);
     if (n != esperados && !SoConta()) {
         relata_(numero, codigo, 0, {}, TipoProblema::Campo,
                 std::string(codigo) + ": " + std::to_string(n) + " campos; o leiaute " +
@@ -212,14 +237,14 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
 
 void VerificadorLeiaute::Fim(const std::array<std::size_t, 256>& primeiraDoBloco,
                              std::size_t ultima) {
-    const RegistrosDaVersao registros(versao_);
+    const RegistrosDaVersao registros(tipo_, versao_);
     for (std::size_t i = 0; i < registros.size(); ++i) {
         const std::string_view c = registros[i].codigo;
         if (c.size() != 4 || c.substr(1) != "001") {
             continue;
         }
         const auto letra = static_cast<unsigned char>(c[0]);
-        if (primeiraDoBloco[letra] != 0) {
+        if (primeiraDoBloco[letra] != 0 || !BlocoObrigatorioSped(tipo_, versao_, c[0])) {
             continue;
         }
         // Told at the first line of the next block that the file has.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The checks that need the layout of the file's own version: records unknown to it, records
-// away from their parent, the number of fields of a line, numbers, dates and sizes.
+// The checks that need the layout of the file's own type and version: records unknown to it,
+// records away from their parent, the number of fields of a line, numbers, dates and sizes.
 #pragma once
 
+#include "layouts/leiautes_sped.h"
 #include "verificacao/problema.h"
 
 #include <array>
@@ -14,19 +15,23 @@
 
 namespace tabulon {
 
-struct RegistroSped;
-struct HierarquiaSped;
-
 // Reports a problem: line, record, field number, field name, kind, message.
 using RelataProblema = std::function<void(std::size_t, std::string_view, int, std::string_view,
                                           TipoProblema, std::string)>;
 
 class VerificadorLeiaute {
 public:
-    // `versao`: the COD_VER whose layout applies. While `cheia` is true (the caller's list is
-    // full), problems are only counted in `excedentes`, without building their messages.
+    // `tipo`, `versao`: the layout that applies (for EFD ICMS/IPI, a COD_VER); `moedaFuncional`:
+    // an ECD whose 0000 IDENT_MF is "S", whose records carry their additional fields. While
+    // `cheia` is true (the caller's list is full), problems are only counted in `excedentes`,
+    // without building their messages.
+    VerificadorLeiaute(TipoSped tipo, int versao, bool moedaFuncional, RelataProblema relata,
+                       const bool& cheia, std::size_t& excedentes);
+    // EFD ICMS/IPI.
     VerificadorLeiaute(int versao, RelataProblema relata, const bool& cheia,
-                       std::size_t& excedentes);
+                       std::size_t& excedentes)
+        : VerificadorLeiaute(TipoSped::Fiscal, versao, false, std::move(relata), cheia,
+                             excedentes) {}
 
     // One line of the data (after the first); `slot` numbers the record code within the file
     // (the same code always gets the same slot), so that the layout is looked up once per code.
@@ -47,8 +52,14 @@ private:
                 std::size_t numero);
     void Hierarquia(std::string_view codigo, const HierarquiaSped& h, std::size_t numero);
 
+    // The fields a line of `registro` must have.
+    std::size_t CamposEsperados(const CamposSped& campos) const;
+
+    TipoSped tipo_;
     int versao_;
+    bool moedaFuncional_;
     std::string nomeVersao_;
+    std::size_t linhasI510_ = 0; // ECD: each I510 line adds a field to I550 and I555
     RelataProblema relata_;
     const bool& cheia_;
     std::size_t& excedentes_;

@@ -2,12 +2,11 @@
 #include "verificacao/contagem.h"
 
 #include "base/texto.h"
+#include "layouts/leiautes_sped.h"
 
 namespace tabulon {
 
 namespace {
-
-constexpr std::string_view kOrdemBlocos = "0BCDEGHK19";
 
 std::size_t Espalha(std::uint32_t chave) noexcept {
     return static_cast<std::size_t>((chave * 2654435761u) >> 20);
@@ -20,19 +19,11 @@ bool ElementoSped(std::string_view linha, int indice, std::string_view& campo) n
 }
 
 int OrdemBloco(char letra) noexcept {
-    const std::size_t p = kOrdemBlocos.find(letra);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p);
+    return OrdemDoBlocoSped(TipoSped::Fiscal, letra);
 }
 
 bool AntesNoGuia(std::string_view a, std::string_view b) noexcept {
-    const int ba = a.empty() ? 99 : OrdemBloco(a[0]);
-    const int bb = b.empty() ? 99 : OrdemBloco(b[0]);
-    const int oa = ba < 0 ? 98 : ba;
-    const int ob = bb < 0 ? 98 : bb;
-    if (oa != ob) {
-        return oa < ob;
-    }
-    return a < b;
+    return AntesNoGuiaSped(TipoSped::Fiscal, a, b);
 }
 
 ContagemSped::ContagemSped() {

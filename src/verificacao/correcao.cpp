@@ -10,6 +10,7 @@
 #include "verificacao/contagem.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -98,10 +99,18 @@ std::size_t FimDosDados(std::string_view bytes) {
     return depois == std::string_view::npos ? fim : depois;
 }
 
+// Physical lines beyond one of the records that span several (an ECD's J800/J801), in all and
+// per block: where such records exist, a count of lines that counts them is right as well.
+struct LinhasAMais {
+    std::size_t total = 0;
+    std::array<std::size_t, 256> porBloco{};
+};
+
 class Plano {
 public:
-    Plano(std::string_view bytes, std::size_t fimDados, const ContagemSped& contagem)
-        : bytes_(bytes), fimDados_(fimDados), contagem_(contagem) {
+    Plano(std::string_view bytes, std::size_t fimDados, const ContagemSped& contagem, TipoSped tipo,
+          const LinhasAMais& aMais)
+        : bytes_(bytes), fimDados_(fimDados), contagem_(contagem), tipo_(tipo), aMais_(aMais) {
         // New lines end as the file's first line does.
         const std::size_t quebra = bytes.find_first_of("\r\n");
         if (quebra != std::string_view::npos) {
@@ -149,7 +158,9 @@ public:
                 faltam.push_back(c);
             }
         }
-        std::sort(faltam.begin(), faltam.end(), AntesNoGuia);
+        std::sort(faltam.begin(), faltam.end(), [this](std::string_view a, std::string_view b) {
+            return AntesNoGuiaSped(tipo_, a, b);
+        });
 
         const std::size_t novasDoBloco9 =
             (falta9001 ? 1 : 0) + (falta9990 ? 1 : 0) + (falta9999 ? 1 : 0);
@@ -174,10 +185,12 @@ public:
         }
         for (const LinhaTotal& t : contagem_.LinhasX990()) {
             const char letra = bytes_[t.posicao.inicio + 1];
-            Acerta(t, 2, letra == '9' ? bloco9 : contagem_.LinhasDoBloco(letra), resultado);
+            const std::size_t certo = letra == '9' ? bloco9 : contagem_.LinhasDoBloco(letra);
+            Acerta(t, 2, certo, resultado,
+                   certo + aMais_.porBloco[static_cast<unsigned char>(letra)]);
         }
         for (const LinhaTotal& t : contagem_.Linhas9999()) {
-            Acerta(t, 2, total, resultado);
+            Acerta(t, 2, total, resultado, total + aMais_.total);
         }
 
         // New lines, in the guide's order: 9001, the 9900 list, 9990, 9999. Each goes before the
@@ -212,7 +225,8 @@ public:
             std::vector<std::string> linhas;
             for (std::size_t i = 0; i < faltam.size(); ++i) {
                 const std::string_view c = faltam[i];
-                while (proxima < ficam.size() && !AntesNoGuia(c, ficam[proxima]->codigo)) {
+                while (proxima < ficam.size() &&
+                       !AntesNoGuiaSped(tipo_, c, ficam[proxima]->codigo)) {
                     ++proxima;
                 }
                 linhas.push_back("|9900|" + std::string(c) + "|" + std::to_string(linhasDe(c)) +
@@ -220,7 +234,8 @@ public:
                 resultado.acrescentadas.emplace_back(c);
                 const bool mesmoLugar =
                     i + 1 < faltam.size() &&
-                    (proxima == ficam.size() || AntesNoGuia(faltam[i + 1], ficam[proxima]->codigo));
+                    (proxima == ficam.size() ||
+                     AntesNoGuiaSped(tipo_, faltam[i + 1], ficam[proxima]->codigo));
                 if (!mesmoLugar) {
                     const std::size_t onde = proxima < ficam.size() ? ficam[proxima]->posicao.inicio
                                              : !ficam.empty()
@@ -253,9 +268,12 @@ public:
     const std::string& FimPadrao() const { return fimPadrao_; }
 
 private:
-    void Acerta(const LinhaTotal& t, int indice, std::size_t certo, ResultadoCorrecao& resultado) {
+    // Sets the count of `t` to `certo`, unless it states `certo` or `tambemCerto`.
+    void Acerta(const LinhaTotal& t, int indice, std::size_t certo, ResultadoCorrecao& resultado,
+                std::optional<std::size_t> tambemCerto = std::nullopt) {
         const std::string valor = std::to_string(certo);
-        if (t.temCampoValor && t.valor == valor) {
+        if (t.temCampoValor &&
+            (t.valor == valor || (tambemCerto && t.valor == std::to_string(*tambemCerto)))) {
             return;
         }
         const std::string_view linha = bytes_.substr(t.posicao.inicio, t.posicao.tamanho);
@@ -284,6 +302,8 @@ private:
     std::string_view bytes_;
     std::size_t fimDados_;
     const ContagemSped& contagem_;
+    TipoSped tipo_;
+    const LinhasAMais& aMais_;
     std::string fimPadrao_ = "\r\n";
     std::vector<Edicao> edicoes_;
 };
@@ -319,15 +339,21 @@ public:
             NaoESped(bytes, nome);
         }
         fimDados_ = FimDosDados(bytes);
-        LeitorLinhas leitor(bytes.substr(0, fimDados_));
+        tipo_ = IdentificaArquivoSped(bytes).tipo;
+        LeitorRegistrosSped leitor(bytes.substr(0, fimDados_), RegistrosEmVariasLinhas(tipo_));
         std::string_view linha;
         std::size_t inicio = 0;
         std::size_t numero = 0;
         Relogio::time_point ultimoPulso{};
         while (leitor.Proxima(linha, inicio)) {
             ++numero;
-            contagem_->Conta(linha, CodigoSped(linha),
+            const std::string_view codigo = CodigoSped(linha);
+            contagem_->Conta(linha, codigo,
                              PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
+            if (leitor.Linhas() > 1 && !codigo.empty()) {
+                aMais_.total += leitor.Linhas() - 1;
+                aMais_.porBloco[static_cast<unsigned char>(codigo[0])] += leitor.Linhas() - 1;
+            }
             if ((numero & 4095) == 0) {
                 const auto agora = Relogio::now();
                 if (agora - ultimoPulso >= std::chrono::milliseconds(30)) {
@@ -337,7 +363,7 @@ public:
             }
         }
         resultado.linhas = numero;
-        plano_.emplace(bytes, fimDados_, *contagem_);
+        plano_.emplace(bytes, fimDados_, *contagem_, tipo_, aMais_);
         plano_->Monta(resultado);
     }
 
@@ -388,6 +414,8 @@ private:
     std::string_view bytes_;
     ResultadoCorrecao& resultado_;
     std::size_t fimDados_ = 0;
+    TipoSped tipo_ = TipoSped::Fiscal;
+    LinhasAMais aMais_;
     std::unique_ptr<ContagemSped> contagem_ = std::make_unique<ContagemSped>();
     std::optional<Plano> plano_;
 };

@@ -69,7 +69,15 @@ public:
         Problema_(linha, registro, 0, {}, TipoProblema::Estrutura, std::move(mensagem));
     }
 
-    void DefineFiscal(bool fiscal) { fiscal_ = fiscal; }
+    // The file's type gives the blocks and their order (none known for a type without layouts).
+    void DefineTipo(TipoSped tipo) { tipo_ = tipo; }
+    // A record `codigo` that spans `linhas` physical lines (an ECD's J800/J801): the counts of
+    // lines may count its physical lines.
+    void LinhasFisicas(std::string_view codigo, std::size_t linhas) {
+        const std::size_t aMais = linhas - 1;
+        fisicasAMais_ += aMais;
+        fisicasAMaisNoBloco_[static_cast<unsigned char>(codigo[0])] += aMais;
+    }
 
     // Order of lines and blocks, for every line after the first.
     void Linha(std::string_view linha, std::string_view codigo, std::size_t numero) {
@@ -166,13 +174,17 @@ public:
             }
         }
         // X990 and 9990: the lines of their block.
+        // (where a record spans several lines, the guides do not say whether X990 and 9999
+        // count its lines or the record: either count is right)
         for (const LinhaTotal& t : contagem.LinhasX990()) {
             if (!segue()) {
                 return false;
             }
             const char letra = t.posicao.tamanho > 1 ? bytesLinha(t)[1] : ' ';
             const std::size_t real = contagem.LinhasDoBloco(letra);
-            if (!Confere(t, real)) {
+            const std::size_t fisicas =
+                real + fisicasAMaisNoBloco_[static_cast<unsigned char>(letra)];
+            if (!Confere(t, real) && !Confere(t, fisicas)) {
                 const std::string codigo = std::string(1, letra) + "990";
                 Problema_(t.posicao.numero, codigo, 2, "QTD_LIN_" + std::string(1, letra),
                           TipoProblema::Totais,
@@ -183,7 +195,7 @@ public:
             if (!segue()) {
                 return false;
             }
-            if (!Confere(t, contagem.Total())) {
+            if (!Confere(t, contagem.Total()) && !Confere(t, contagem.Total() + fisicasAMais_)) {
                 Problema_(t.posicao.numero, "9999", 2, "QTD_LIN", TipoProblema::Totais,
                           "9999: " + Informado(t) + ", encontrado " +
                               std::to_string(contagem.Total()));
@@ -202,15 +214,19 @@ private:
 
     void AbreBloco(char letra, std::string_view codigo, std::size_t numero, bool abertura) {
         const std::string b(1, letra);
-        const int ordem = OrdemBloco(letra);
+        const bool conhecido = TemLeiautesSped(tipo_);
+        const int ordem = OrdemDoBlocoSped(tipo_, letra);
         const std::size_t indice = static_cast<unsigned char>(letra);
         if (vistos_[indice]) {
             Estrutura(numero, codigo,
                       "bloco " + b + " aparece de novo, depois do bloco " +
                           std::string(1, blocoAtual_));
-        } else if (fiscal_ && ordem < 0) {
-            Estrutura(numero, codigo, "bloco " + b + " não existe no SPED Fiscal");
-        } else if (fiscal_ && ordem < maiorOrdem_) {
+        } else if (conhecido && ordem < 0) {
+            Estrutura(numero, codigo,
+                      "bloco " + b + " não existe " +
+                          (tipo_ == TipoSped::Fiscal ? std::string("no SPED Fiscal")
+                                                     : "na " + std::string(NomeDoTipoSped(tipo_))));
+        } else if (conhecido && ordem < maiorOrdem_) {
             Estrutura(numero, codigo,
                       "bloco " + b + " fora de ordem: deve vir antes do bloco " +
                           std::string(1, blocoDaMaiorOrdem_));
@@ -244,7 +260,9 @@ private:
     const OpcoesVerificacao& opcoes_;
     ResultadoVerificacao& r_;
     std::string_view bytes_;
-    bool fiscal_ = false;
+    TipoSped tipo_ = TipoSped::NaoSped;
+    std::size_t fisicasAMais_ = 0; // physical lines beyond one of the records that span several
+    std::array<std::size_t, 256> fisicasAMaisNoBloco_{};
     char blocoAtual_ = '\0';
     bool encerrado_ = true;
     std::array<bool, 256> vistos_{};
@@ -272,7 +290,8 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
 
     const std::size_t fimDados = FimDosDadosSped(bytes);
     const std::string_view dados = bytes.substr(0, fimDados);
-    LeitorLinhas leitor(dados);
+    const IdentificacaoSped id = IdentificaArquivoSped(dados);
+    LeitorRegistrosSped leitor(dados, RegistrosEmVariasLinhas(id.tipo));
     std::string_view linha;
     std::size_t inicio = 0;
     if (!leitor.Proxima(linha, inicio) || !linha.starts_with("|0000|")) {
@@ -291,24 +310,36 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         resultado.linhas = ContaLinhas(bytes);
         return resultado;
     }
-    const IdentificacaoSped id = IdentificaSped(linha);
     resultado.tipoArquivo = NomeDoTipoSped(id.tipo);
-    const bool fiscal = id.tipo == TipoSped::Fiscal;
-    verificador.DefineFiscal(fiscal);
+    verificador.DefineTipo(id.tipo);
     std::unique_ptr<VerificadorLeiaute> leiaute;
     std::size_t excedentes = 0; // problems found once the list was full, not yet counted
-    if (!fiscal) {
+    // An ECD of an older leiaute than the table's: its fields differ in ways the table does not
+    // know, so only its structure and totals are checked.
+    const bool ecdAnterior =
+        id.tipo == TipoSped::Ecd && id.versaoAproximada && id.codVer > 0 && id.codVer < id.versao;
+    if (!TemLeiautesSped(id.tipo)) {
         resultado.avisos.push_back("arquivo " + resultado.tipoArquivo +
                                    ": só a estrutura e os totais foram verificados");
+    } else if (ecdAnterior) {
+        resultado.avisos.push_back("ECD do leiaute " + NomeDaVersaoSped(id.tipo, id.codVer) +
+                                   ", que não está na tabela de leiautes (só o " +
+                                   NomeDaVersaoSped(id.tipo, id.versao) +
+                                   "): só a estrutura e os totais foram verificados");
     } else if (id.versao > 0) {
-        resultado.leiaute = NomeDaVersaoSped(id.versao);
-        if (id.versaoAproximada) {
-            resultado.avisos.push_back("o COD_VER " + NomeDaVersaoSped(id.codVer) +
-                                       " não está na tabela de leiautes; usado o leiaute " +
+        resultado.leiaute = NomeDaVersaoSped(id.tipo, id.versao);
+        if (id.tipo == TipoSped::Ecd && id.codVer == 0) {
+            resultado.avisos.push_back("a ECD não informa o leiaute (não tem o registro I010 nem "
+                                       "as datas do 0000); usado o leiaute " +
                                        resultado.leiaute);
+        } else if (id.versaoAproximada) {
+            resultado.avisos.push_back(
+                std::string(id.tipo == TipoSped::Ecd ? "o leiaute " : "o COD_VER ") +
+                NomeDaVersaoSped(id.tipo, id.codVer) +
+                " não está na tabela de leiautes; usado o leiaute " + resultado.leiaute);
         }
         leiaute = std::make_unique<VerificadorLeiaute>(
-            id.versao,
+            id.tipo, id.versao, id.moedaFuncional,
             [&verificador](std::size_t l, std::string_view r, int c, std::string_view n,
                            TipoProblema t,
                            std::string m) { verificador.Problema_(l, r, c, n, t, std::move(m)); },
@@ -334,6 +365,9 @@ ResultadoVerificacao VerificaSped(std::string_view bytes, ObservadorVerificacao&
         const int slot = contagem->Conta(
             linha, codigo, PosicaoLinha{numero, inicio, linha.size(), leitor.Posicao()});
         verificador.Linha(linha, codigo, numero);
+        if (leitor.Linhas() > 1) {
+            verificador.LinhasFisicas(codigo, leitor.Linhas());
+        }
         if (leiaute && !codigo.empty()) {
             leiaute->Linha(linha, codigo, static_cast<std::size_t>(slot), numero);
         }

@@ -37,11 +37,12 @@ protected:
         mensagens = erros.str();
         // The file the command says it wrote: a name already taken by an earlier export in the
         // folder gets "_2", "_3"...
-        const std::string escrito = saida.str().substr(0, saida.str().find('\n'));
+        escrito = saida.str().substr(0, saida.str().find('\n'));
         return codigo == kSucesso ? LeArquivo(escrito) : std::string();
     }
 
     std::filesystem::path pasta;
+    std::string escrito; // the first file the last export wrote
     int codigo = -1;
     std::string mensagens;
 };
@@ -66,7 +67,7 @@ TEST_F(CliExportarSped, CabecalhoComOsCamposDaVersao) {
         {"fiscal_v002.txt", "0200", "#Reg.;[1] REG;[2] COD_ITEM;", ";[12] ALIQ_ICMS;;", "CEST"},
         {"fiscal_v017.txt", "C170", "#Reg.;[1] REG;[2] NUM_ITEM;", ";[38] VL_ABAT_NT;;", "[39]"},
         {"fiscal_v002.txt", "C170", "#Reg.;[1] REG;[2] NUM_ITEM;", ";[37] COD_CTA;;", "[38]"},
-        {"contribuicoes.txt", "0100", "#Reg.;1;2;3;4;", ";499", "["},
+        {"contribuicoes.txt", "0100", "#Reg.;[1] REG;[2] NOME;[3] CPF;", ";[14] COD_MUN;;", "[15]"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + " " + c.registro);
@@ -147,6 +148,82 @@ TEST_F(CliExportarSped, PlanilhaComOsCamposETiposDaVersao) {
             EXPECT_EQ(c->formato, e.formato);
         }
     }
+}
+
+// CSV and workbook name a column alike, by the file's own type and version: EFD Contribuições
+// and ECD have their own fields under record codes that EFD ICMS/IPI also has (C500, 0000).
+TEST_F(CliExportarSped, ColunasDoProprioTipoEmCsvEPlanilha) {
+    struct Caso {
+        const char* arquivo;
+        const char* registro;
+        int coluna;
+        const char* nome; // "": the version has no such field, the export no such column
+    };
+    const Caso casos[] = {
+        {"contribuicoes_v004.txt", "M210", 8, "VL_CONT_APUR"},
+        {"contribuicoes_v006.txt", "M210", 8, "ALIQ_PIS"},
+        {"contribuicoes_v006.txt", "C500", 2, "COD_PART"},
+        {"contribuicoes_v006.txt", "C500", 15, "CHV_DOCe"},
+        {"contribuicoes_v006.txt", "0000", 3, "TIPO_ESCRIT"},
+        {"contribuicoes_v004.txt", "C500", 15, ""},
+        {"ecd_v9.txt", "I155", 4, "VL_SLD_INI"},
+        {"ecd_v9.txt", "0000", 2, "LECD"},
+        {"ecd_v8.txt", "I010", 3, "COD_VER_LC"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.arquivo) + " " + c.registro + " " + std::to_string(c.coluna));
+        const std::string nome = c.nome;
+        const std::string celula = "[" + std::to_string(c.coluna) + "] " + nome;
+        const std::string cabecalho = Cabecalho(Exporta(c.arquivo, c.registro));
+        ASSERT_EQ(codigo, kSucesso) << mensagens;
+        EXPECT_EQ(cabecalho.find(";" + celula + ";") != std::string::npos, !nome.empty())
+            << cabecalho.substr(0, 200);
+        EXPECT_EQ(cabecalho.find(celula) != std::string::npos, !nome.empty());
+        Exporta(c.arquivo, c.registro, {"--formato", "xlsx"});
+        ASSERT_EQ(codigo, kSucesso) << mensagens;
+        const auto livro = teste::LePastaDeTrabalho(escrito);
+        ASSERT_EQ(livro.size(), 1u);
+        EXPECT_EQ(livro[0].Texto(0, c.coluna), nome);
+    }
+    // Typed by the layout: values with decimals, dates, access keys as text.
+    Exporta("contribuicoes_v006.txt", "C500", {"--formato", "xlsx"});
+    const auto livro = teste::LePastaDeTrabalho(escrito);
+    ASSERT_EQ(livro.size(), 1u);
+    const teste::CelulaLida* valor = livro[0].Celula(1, 10); // VL_DOC
+    const teste::CelulaLida* data = livro[0].Celula(1, 8);   // DT_DOC 05/02/2024
+    const teste::CelulaLida* chave = livro[0].Celula(1, 15); // CHV_DOCe
+    ASSERT_TRUE(valor && data && chave);
+    EXPECT_FALSE(valor->texto);
+    EXPECT_EQ(valor->valor, "850");
+    EXPECT_EQ(valor->formato, "#,##0.00");
+    EXPECT_EQ(data->formato, "dd/mm/yyyy");
+    EXPECT_TRUE(chave->texto);
+    EXPECT_EQ(chave->valor.size(), 44u);
+}
+
+// A SPED file whose layout the program lacks (an ECF) has numbered columns in every format.
+TEST_F(CliExportarSped, SpedSemLeiauteNumeradoEmTodosOsFormatos) {
+    const std::string ecf = (pasta / "ecf.txt").string();
+    GravaArquivoAtomico(ecf, "|0000|LECF|0010|11222333000181|EMPRESA|\r\n"
+                             "|C100|1|2|3|\r\n|9999|3|\r\n");
+    std::ostringstream saida;
+    std::ostringstream erros;
+    ASSERT_EQ(Executa({"exportar", "--sped", "--registros", "C100", "-o", pasta.string(), ecf},
+                      saida, erros),
+              kSucesso)
+        << erros.str();
+    EXPECT_TRUE(Cabecalho(LeArquivo(saida.str().substr(0, saida.str().find('\n'))))
+                    .starts_with("#Reg.;1;2;3;4;"));
+    saida.str("");
+    ASSERT_EQ(Executa({"exportar", "--sped", "--formato", "xlsx", "--registros", "C100", "-o",
+                       pasta.string(), ecf},
+                      saida, erros),
+              kSucesso)
+        << erros.str();
+    const auto livro = teste::LePastaDeTrabalho(saida.str().substr(0, saida.str().find('\n')));
+    ASSERT_EQ(livro.size(), 1u);
+    EXPECT_EQ(livro[0].Texto(0, 2), "2"); // EFD ICMS/IPI would say IND_OPER
+    EXPECT_EQ(livro[0].Texto(1, 2), "1");
 }
 
 } // namespace

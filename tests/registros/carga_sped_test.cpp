@@ -26,12 +26,15 @@ protected:
         abas->PreparaGrades();
     }
 
-    // Per-record load with the SPED reading settings.
-    ResultadoCarga Carrega(const std::string& arquivo, bool comLayout, bool spedFiscal) {
+    // Per-record load with the SPED reading settings (or the whole file in one tab, or the
+    // lines of one record).
+    ResultadoCarga Carrega(const std::string& arquivo, bool comLayout, bool spedFiscal,
+                           int colunaRegistros = 1, const std::string& filtro = {}) {
         ConfiguracaoCarga config;
         config.arquivo = arquivo;
         config.delimitador = '|';
-        config.colunaRegistros = 1;
+        config.colunaRegistros = colunaRegistros;
+        config.filtro = filtro;
         config.inicioCampos = 1;
         config.comLayout = comLayout;
         config.leiauteSpedFiscal = spedFiscal;
@@ -82,13 +85,23 @@ TEST_F(CargaSped, CadaArquivoComOLeiauteDaSuaVersao) {
          "[13] CEST"},
         {"fiscal_v020.txt", "Leiaute 020", "K200", 6, "[6] COD_PART"},
         {"fiscal_v020.txt", "Leiaute 020", "K200", 7, ""},
-        {"contribuicoes.txt",
-         "Arquivo EFD Contribuições, não EFD ICMS/IPI: o layout Sped Fiscal não se aplica e as "
-         "colunas ficam numeradas.",
-         "0100", 2, "2"},
-        {"contribuicoes.txt", "EFD Contribuições", "0000", 2, "2"},
-        {"contribuicoes.txt", "EFD Contribuições", "0990", 2, "[2] QTD_LIN_0"},
-        {"ecd.txt", "Arquivo ECD, não EFD ICMS/IPI", "0000", 2, "2"},
+        // EFD Contribuições and ECD by their own layouts, each of the file's version.
+        {"contribuicoes.txt", "EFD Contribuições, leiaute 006.", "0100", 2, "[2] NOME"},
+        {"contribuicoes.txt", "EFD Contribuições, leiaute 006.", "0000", 2, "[2] COD_VER"},
+        {"contribuicoes.txt", "EFD Contribuições, leiaute 006.", "0000", 6, "[6] DT_INI"},
+        {"contribuicoes_v004.txt", "EFD Contribuições, leiaute 004.", "M210", 8,
+         "[8] VL_CONT_APUR"},
+        {"contribuicoes_v004.txt", "EFD Contribuições, leiaute 004.", "C500", 15, ""},
+        {"contribuicoes_v006.txt", "EFD Contribuições, leiaute 006.", "M210", 8, "[8] ALIQ_PIS"},
+        {"contribuicoes_v006.txt", "EFD Contribuições, leiaute 006.", "C500", 15, "[15] CHV_DOCe"},
+        {"contribuicoes_v006.txt", "EFD Contribuições, leiaute 006.", "0150", 4, "[4] COD_PAIS"},
+        {"ecd.txt", "ECD, leiaute 9.00 (pelo ano do arquivo, que não tem o registro I010).", "0000",
+         2, "[2] LECD"},
+        {"ecd_v9.txt", "ECD, leiaute 9.00.", "I010", 3, "[3] COD_VER_LC"},
+        {"ecd_v9.txt", "ECD, leiaute 9.00.", "I155", 10, "[10] VL_SLD_INI_MF"},
+        {"ecd_v8.txt",
+         "ECD, leiaute 8.00 fora da tabela de leiautes: usado o leiaute 9.00, o mais próximo.",
+         "J100", 7, "[7] DESCR_COD_AGL"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + " " + c.codigo + " " + std::to_string(c.coluna));
@@ -128,7 +141,8 @@ TEST_F(CargaSped, VersaoDaCargaFicaComAsAbas) {
     const Caso casos[] = {
         {"fiscal_v017.txt", true, 17},  {"fiscal_v020.txt", true, 19},
         {"fiscal_v017.txt", false, 0},  {"fiscal_v002.txt", true, 2},
-        {"contribuicoes.txt", true, 0},
+        {"contribuicoes.txt", true, 6}, {"contribuicoes_v004.txt", true, 4},
+        {"ecd_v8.txt", true, 9},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + (c.spedFiscal ? " sped_fiscal" : ""));
@@ -198,6 +212,80 @@ TEST_F(CargaSped, ArquivoQueNaoESpedFicaComoEra) {
     EXPECT_EQ(abas->ListBox1, (Textos{"C100", "9999", "XX"}));
     EXPECT_EQ(r.bytesAposDados, 0u);
     EXPECT_EQ(r.avisoSped, "");
+}
+
+// The load keeps the file's SPED type with the tabs.
+TEST_F(CargaSped, TipoDoArquivoFicaComAsAbas) {
+    struct Caso {
+        const char* arquivo;
+        TipoSped tipo;
+        int versao;
+    };
+    const Caso casos[] = {
+        {"fiscal_v017.txt", TipoSped::Fiscal, 17},
+        {"contribuicoes_v006.txt", TipoSped::Contribuicoes, 6},
+        {"ecd_v9.txt", TipoSped::Ecd, 9},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        Carrega(kPasta + c.arquivo, true, true);
+        EXPECT_EQ(abas->tipoSped, c.tipo);
+        EXPECT_EQ(abas->versaoSped, c.versao);
+        EXPECT_FALSE(abas->colunasNumeradas);
+        const RegistroSped* registro = abas->Aba(Aba("0000")).registroSped;
+        ASSERT_NE(registro, nullptr);
+        EXPECT_EQ(registro->tipo, c.tipo);
+    }
+    ReiniciaVisao(*abas, *estado);
+    EXPECT_EQ(abas->tipoSped, TipoSped::NaoSped);
+}
+
+// A SPED file of a kind whose layout the program lacks (an ECF) is not titled with the SPED
+// Fiscal names: its columns are numbered, and the tabs say so for the export.
+TEST_F(CargaSped, OutroTipoDeSpedFicaNumerado) {
+    const std::string caminho = (std::filesystem::temp_directory_path() /
+                                 ("tabulon_sped_ecf_" + std::to_string(::getpid()) + ".txt"))
+                                    .string();
+    GravaArquivoAtomico(caminho, "|0000|LECF|0010|11222333000181|EMPRESA|\r\n|C100|1|2|\r\n"
+                                 "|9999|3|\r\n");
+    const ResultadoCarga r = Carrega(caminho, true, true);
+    std::filesystem::remove(caminho);
+    EXPECT_NE(r.avisoSped.find("Arquivo SPED de outro tipo"), std::string::npos) << r.avisoSped;
+    EXPECT_EQ(abas->tipoSped, TipoSped::Outro);
+    EXPECT_EQ(abas->versaoSped, 0);
+    EXPECT_TRUE(abas->colunasNumeradas);
+    EXPECT_EQ(abas->Grade(Aba("C100")).Cells(2, 0), "2");
+}
+
+// The RTF document of a J800 fills one line of the J800 tab, its bytes whole; the lines after
+// it keep counting records, and so does the total.
+TEST_F(CargaSped, J800EmVariasLinhasEUmaLinhaDaAba) {
+    const std::string texto = LeArquivo(kPasta + "ecd_j800.txt");
+    const std::size_t inicio = texto.find("|J800|");
+    const std::string j800 = texto.substr(inicio, texto.find("J800FIM|", inicio) + 8 - inicio);
+    ASSERT_NE(j800.find('\n'), std::string::npos);
+
+    const ResultadoCarga r = Carrega(kPasta + "ecd_j800.txt", true, true);
+    EXPECT_EQ(r.fim, FimCarga::Concluida);
+    EXPECT_TRUE(r.mensagem.empty()) << r.mensagem;
+    EXPECT_EQ(r.linhas, 60u);
+    const int aba = Aba("J800");
+    ASSERT_GE(aba, 0);
+    const StringGrid& grade = abas->Grade(aba);
+    EXPECT_EQ(grade.RowCount(), 3); // header, the record, the empty last row
+    EXPECT_EQ(grade.Cells(5, 1),
+              j800.substr(j800.find("{\\rtf1"), j800.find("|J800FIM|") - j800.find("{\\rtf1")));
+    EXPECT_EQ(grade.Cells(6, 1), "J800FIM");
+    EXPECT_EQ(grade.Cells(5, 0), "[5] ARQ_RTF");
+    EXPECT_EQ(abas->Aba(Aba("9999")).legenda, "9999 [1]");
+    EXPECT_NE(r.status.value_or("").find("60/60"), std::string::npos) << r.status.value_or("");
+
+    // The same with one tab for the whole file, and with the J800 lines filtered.
+    Carrega(kPasta + "ecd_j800.txt", true, true, 0);
+    EXPECT_EQ(abas->Grade(0).RowCount(), 62);
+    Carrega(kPasta + "ecd_j800.txt", true, true, 1, "J800");
+    EXPECT_EQ(abas->Grade(0).RowCount(), 3);
+    EXPECT_EQ(abas->Grade(0).Cells(6, 1), "J800FIM");
 }
 
 } // namespace

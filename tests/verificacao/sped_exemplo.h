@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A small SPED file whose structure, fields and totals are right, and helpers that break one
-// thing in it at a time.
+// A small SPED file whose structure, fields and totals are right, helpers that break one thing
+// in it at a time, and the check of a text.
 #pragma once
+
+#include "verificacao/verificacao.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -100,6 +102,22 @@ inline void Remove(std::vector<std::string>& linhas, const std::string& linha) {
 inline void InsereAntes(std::vector<std::string>& linhas, const std::string& antes,
                         const std::string& nova) {
     linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(Linha(linhas, antes) - 1), nova);
+}
+
+// The check of a file's text, with nobody watching.
+inline ResultadoVerificacao VerificaTextoSped(const std::string& texto) {
+    ObservadorVerificacao observador;
+    return VerificaSped(texto, observador);
+}
+
+// The problems of a check, one per line: "LINE RECORD [FIELD] message".
+inline std::string ListaProblemas(const ResultadoVerificacao& r) {
+    std::string texto;
+    for (const Problema& p : r.problemas) {
+        texto += std::to_string(p.linha) + " " + p.registro + " [" + std::to_string(p.campo) +
+                 "] " + p.mensagem + "\n";
+    }
+    return texto;
 }
 
 } // namespace tabulon

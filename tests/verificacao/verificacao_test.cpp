@@ -281,18 +281,19 @@ TEST(VerificacaoSped, VersaoForaDaTabelaEOutrosTipos) {
     EXPECT_EQ(r.avisos, (std::vector<std::string>{
                             "o COD_VER 020 não está na tabela de leiautes; usado o leiaute 019"}));
 
-    const std::string contribuicoes = "|0000|006|0|||01012023|31012023|EMPRESA|11222333000181|"
-                                      "SP|3550308||00|1|\r\n|0001|0|\r\n|0990|3|\r\n|9001|0|"
-                                      "\r\n|9900|0000|1|\r\n|9900|0001|1|\r\n|9900|0990|1|\r\n"
-                                      "|9900|9001|1|\r\n|9900|9900|7|\r\n|9900|9990|1|\r\n"
-                                      "|9900|9999|1|\r\n|9990|10|\r\n|9999|13|\r\n";
-    r = Verifica(contribuicoes);
-    EXPECT_EQ(r.tipoArquivo, "EFD Contribuições");
+    // (EFD Contribuições and ECD have layouts of their own: see tipos_sped_test.cpp)
+    const std::string ecf = "|0000|LECF|0010|11222333000181|EMPRESA|0|0|||01012023|31122023|N||"
+                            "0|0|\r\n|0001|0|\r\n|0990|3|\r\n|9001|0|"
+                            "\r\n|9900|0000|1|\r\n|9900|0001|1|\r\n|9900|0990|1|\r\n"
+                            "|9900|9001|1|\r\n|9900|9900|7|\r\n|9900|9990|1|\r\n"
+                            "|9900|9999|1|\r\n|9990|10|\r\n|9999|13|\r\n";
+    r = Verifica(ecf);
+    EXPECT_EQ(r.tipoArquivo, "SPED de outro tipo");
     EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
     EXPECT_TRUE(r.leiaute.empty());
     EXPECT_EQ(r.avisos,
               (std::vector<std::string>{
-                  "arquivo EFD Contribuições: só a estrutura e os totais foram verificados"}));
+                  "arquivo SPED de outro tipo: só a estrutura e os totais foram verificados"}));
 }
 
 TEST(VerificacaoSped, LimiteDeProblemasEInterrupcao) {
