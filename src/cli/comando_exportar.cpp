@@ -161,7 +161,7 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     exportacao.colunas = colunas.Descricao();
     VinculosRegistro vinculos;
     if (abas->versaoSped > 0) {
-        exportacao.parentesco.hierarquia = HierarquiaSped(abas->tipoSped);
+        exportacao.parentesco.hierarquia = HierarquiaDoTipo(abas->tipoSped);
         vinculos.Constroi(*abas, exportacao.parentesco.hierarquia);
         exportacao.parentesco.abas = abas.get();
         exportacao.parentesco.vinculos = &vinculos;

@@ -395,10 +395,10 @@ std::unique_ptr<EscritorExportacao> CriaEscritor(const OpcoesExportacao& opcoes)
 } // namespace
 
 ConsultaHierarquia HierarquiaSpedFiscal() {
-    return HierarquiaSped(TipoSped::Fiscal);
+    return HierarquiaDoTipo(TipoSped::Fiscal);
 }
 
-ConsultaHierarquia HierarquiaSped(TipoSped tipo) {
+ConsultaHierarquia HierarquiaDoTipo(TipoSped tipo) {
     if (!TemLeiautesSped(tipo) && tipo != TipoSped::Outro) {
         tipo = TipoSped::Fiscal;
     }
@@ -496,6 +496,16 @@ StringGrid GradeDeTabela(const std::vector<std::string>& cabecalho,
         }
     }
     return grade;
+}
+
+std::shared_ptr<const DescricaoColunas> DescricaoDaCarga(const AbasRegistro& abas, bool comLayout,
+                                                         const TabelasLayout& tabelas) {
+    auto carga = std::make_shared<const ColunasDaCarga>(abas, comLayout, tabelas);
+    const DescricaoColunas* descricao = carga->Descricao();
+    if (descricao == nullptr) {
+        return nullptr;
+    }
+    return {std::move(carga), descricao}; // the description lives as long as the load's columns
 }
 
 std::vector<std::string> NomesDosCampos(const DescricaoColunas* colunas, std::string_view codigo) {

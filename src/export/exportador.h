@@ -48,7 +48,7 @@ CamposDoPai LeCamposDoPai(std::string_view texto);
 ConsultaHierarquia HierarquiaSpedFiscal();
 // The record hierarchy of a SPED file of type `tipo`, as the window links the rows of a load: a
 // file that does not say its type is taken for EFD ICMS/IPI.
-ConsultaHierarquia HierarquiaSped(TipoSped tipo);
+ConsultaHierarquia HierarquiaDoTipo(TipoSped tipo);
 
 // The records of the load that stand above another record of the load: the records whose fields
 // a row can take from its ancestors, in tab order.
@@ -93,6 +93,10 @@ ResultadoExportacao Exporta(const std::vector<AbaParaExportar>& abas, const std:
 StringGrid GradeDeTabela(const std::vector<std::string>& cabecalho,
                          const std::vector<std::vector<std::string>>& linhas);
 
+// The names and kinds of the columns of a load, as ColunasDaCarga gives them, for a caller that
+// keeps them (null: numbered columns whose cells are all text).
+std::shared_ptr<const DescricaoColunas> DescricaoDaCarga(const AbasRegistro& abas, bool comLayout,
+                                                         const TabelasLayout& tabelas);
 // The field names a description gives the record `codigo`, in column order (empty when none).
 std::vector<std::string> NomesDosCampos(const DescricaoColunas* colunas, std::string_view codigo);
 

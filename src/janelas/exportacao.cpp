@@ -2,7 +2,6 @@
 #include "janelas/exportacao.h"
 
 #include "base/arquivos.h"
-#include "export/colunas.h"
 #include "export/exportador.h"
 #include "janelas/grade_acoes.h"
 #include "janelas/gui_texto.h"
@@ -180,7 +179,7 @@ void TformExportacao::FormShow() {
     comboPai->addItem(QStringLiteral("(nenhum)"));
     if (!principal_.Grades().Vinculos().Vazio()) {
         for (const std::string& codigo :
-             RegistrosComFilhos(principal_.Abas(), HierarquiaSped(principal_.Abas().tipoSped))) {
+             RegistrosComFilhos(principal_.Abas(), HierarquiaDoTipo(principal_.Abas().tipoSped))) {
             comboPai->addItem(Q(codigo));
         }
     }
@@ -190,9 +189,9 @@ void TformExportacao::FormShow() {
 
 const DescricaoColunas* TformExportacao::Colunas() {
     // The columns as the load titled the tabs (a SPED file: its own type and layout version).
-    colunas_ = std::make_unique<ColunasDaCarga>(
-        principal_.Abas(), principal_.comboLayout->currentIndex() > 0, principal_.estado.tabelas);
-    return colunas_->Descricao();
+    colunas_ = DescricaoDaCarga(principal_.Abas(), principal_.comboLayout->currentIndex() > 0,
+                                principal_.estado.tabelas);
+    return colunas_.get();
 }
 
 void TformExportacao::PaiMudou() {
@@ -279,7 +278,7 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
     if (!principal_.Grades().Vinculos().Vazio()) {
         opcoes.parentesco.abas = &principal_.Abas();
         opcoes.parentesco.vinculos = &principal_.Grades().Vinculos();
-        opcoes.parentesco.hierarquia = HierarquiaSped(principal_.Abas().tipoSped);
+        opcoes.parentesco.hierarquia = HierarquiaDoTipo(principal_.Abas().tipoSped);
     }
     CamposDoPai campos;
     campos.registro = U(comboPai->currentText());

@@ -20,7 +20,6 @@ class QRadioButton;
 
 namespace tabulon {
 
-class ColunasDaCarga;
 class DescricaoColunas;
 class TformPrincipal;
 
@@ -62,7 +61,7 @@ private:
     const DescricaoColunas* Colunas();
 
     TformPrincipal& principal_;
-    std::unique_ptr<ColunasDaCarga> colunas_;
+    std::shared_ptr<const DescricaoColunas> colunas_;
     bool exibido_ = false;
     bool exportando_ = false;
 };
