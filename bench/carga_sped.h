@@ -24,12 +24,16 @@ public:
         abas_->PreparaGrades();
     }
 
-    void Executa(const std::string& arquivo) {
+    // `leiauteSped`: with the SPED Fiscal layout chosen, as "Sped Fiscal" in "Layout:" (the
+    // tabs get the fields of the file's own layout version).
+    void Executa(const std::string& arquivo, bool leiauteSped = false) {
         tabulon::ConfiguracaoCarga config;
         config.arquivo = arquivo;
         config.delimitador = '|';
         config.colunaRegistros = 1;
         config.inicioCampos = 1;
+        config.comLayout = leiauteSped;
+        config.leiauteSpedFiscal = leiauteSped;
         tabulon::ObservadorCarga observador;
         tabulon::ReiniciaVisao(*abas_, *estado_);
         const auto r = tabulon::CarregaRegistros(*abas_, *estado_, config, observador);
@@ -40,6 +44,7 @@ public:
     }
 
     tabulon::AbasRegistro& Abas() { return *abas_; }
+    tabulon::EstadoPrograma& Estado() { return *estado_; }
 
 private:
     std::unique_ptr<tabulon::EstadoPrograma> estado_;

@@ -26,6 +26,8 @@ echo
 echo
 "$BUILD/bench/bench_xlsx" "$ARQUIVO" bench
 echo
+"$BUILD/bench/bench_exportacao" "$ARQUIVO"
+echo
 "$BUILD/bench/bench_grade" "$ARQUIVO"
 echo
 "$BUILD/bench/bench_totais" bench/dados

@@ -34,17 +34,8 @@ termina_se_pronto
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 "$raiz/scripts/instala-dependencias.sh" g++-mingw-w64-x86-64-posix dpkg-dev
 
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-# apt-get source needs a deb-src entry: copy Debian's own entries with the source type.
-if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    fontes=/etc/apt/sources.list.d/debian.sources
-    if [ ! -f "$fontes" ]; then
-        echo "Sem entrada deb-src e sem $fontes: acrescente uma entrada deb-src do Debian." >&2
-        exit 1
-    fi
-    sed 's/^Types:.*/Types: deb-src/' "$fontes" | $SUDO tee /etc/apt/sources.list.d/tabulon-fontes.sources >/dev/null
-    $SUDO apt-get update
-fi
+# apt-get source needs a deb-src entry.
+"$raiz/scripts/fontes-debian.sh"
 
 versao_host=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 case "$versao_host" in

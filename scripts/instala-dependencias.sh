@@ -19,6 +19,9 @@ libgmock-dev
 libcurl4-openssl-dev
 libcpp-httplib-dev
 zlib1g-dev
+libsqlite3-dev
+sqlite3
+miller
 unzip
 python3
 libcli11-dev

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace tabulon {
 
@@ -131,26 +132,64 @@ std::string NomeDe(const std::string& caminho) {
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 
-GravadorAtomico::GravadorAtomico(std::string destino) : destino_(std::move(destino)) {
+namespace {
+
+// Temporary files of `nome` in `pasta` that a process of this machine left and that no running
+// process owns: a run killed before it could remove them.
+void RemoveTemporariosAbandonados(const std::string& pasta, const std::string& nome) {
+    const std::string prefixo = PrefixoTemporario(nome);
+    std::vector<std::string> nomes;
+    if (ListaPasta(pasta, prefixo, nomes) != 0) {
+        return;
+    }
+    const std::uint32_t maquina = CodigoDaMaquina(NomeDaMaquina());
+    const std::uint32_t eu = IdDoProcesso();
+    for (const std::string& candidato : nomes) {
+        std::uint32_t deMaquina = 0;
+        std::uint32_t processo = 0;
+        if (DonoDoTemporario(candidato, prefixo, deMaquina, processo) && deMaquina == maquina &&
+            processo != eu && !ProcessoExiste(processo)) {
+            RemoveArquivo(pasta + candidato);
+        }
+    }
+}
+
+} // namespace
+
+GravadorAtomico::GravadorAtomico(std::string destino, ModoDestino modo)
+    : destino_(std::move(destino)), modo_(modo) {
+    CriaTemporario();
+    vagaTemporario_ = RegistraTemporario(temporario_);
+    buffer_.reserve(kTamanhoBuffer);
+}
+
+void GravadorAtomico::CriaTemporario() {
     std::random_device aleatorio;
     const std::string pasta = PastaDe(destino_);
-    for (int tentativa = 0; tentativa < 100 && fd_ < 0; ++tentativa) {
-        // Short whatever the target's name, which may already be near the system's limit.
-        char nome[32];
-        std::snprintf(nome, sizeof nome, ".tabulon-%08x.tmp", aleatorio());
-        temporario_ = pasta + nome;
-        const int codigo = CriaExclusivo(temporario_, fd_);
+    const std::string nome = NomeDe(destino_);
+    RemoveTemporariosAbandonados(pasta, nome);
+    const std::uint32_t maquina = CodigoDaMaquina(NomeDaMaquina());
+    const std::uint32_t processo = IdDoProcesso();
+    int codigo = kErroArquivoJaExiste;
+    for (int tentativa = 0; tentativa < 100 && fd_ == kSemDescritor; ++tentativa) {
+        temporario_ = pasta + NomeTemporario(nome, maquina, processo, aleatorio());
+        codigo = CriaExclusivo(temporario_, fd_);
         if (codigo != 0 && codigo != kErroArquivoJaExiste) {
-            temporario_.clear();
-            Falha(codigo);
+            // A path the system finds too long with the target's name in it: a short name.
+            char curto[48];
+            std::snprintf(curto, sizeof curto, ".tabulon-%08x-%u-%08x.tmp", maquina, processo,
+                          aleatorio());
+            temporario_ = pasta + curto;
+            codigo = CriaExclusivo(temporario_, fd_);
+            if (codigo != 0 && codigo != kErroArquivoJaExiste) {
+                break;
+            }
         }
     }
     if (fd_ == kSemDescritor) {
         temporario_.clear();
-        Falha(kErroArquivoJaExiste);
+        Falha(codigo);
     }
-    vagaTemporario_ = RegistraTemporario(temporario_);
-    buffer_.reserve(kTamanhoBuffer);
 }
 
 GravadorAtomico::~GravadorAtomico() {
@@ -225,6 +264,7 @@ void GravadorAtomico::UsaPermissoes(std::uint32_t permissoes) {
     if (const int codigo = DefinePermissoes(fd_, permissoes)) {
         Falha(codigo);
     }
+    permissoes_ = permissoes;
 }
 
 const std::string& GravadorAtomico::CedeTemporario() {
@@ -232,6 +272,12 @@ const std::string& GravadorAtomico::CedeTemporario() {
         Falha(kErroDescritorInvalido);
     }
     Esvazia();
+    // The library opens the file by name to write it: the owner may, until Conclui().
+    if (permissoes_) {
+        if (const int codigo = DefinePermissoes(fd_, *permissoes_ | 0600u)) {
+            Falha(codigo);
+        }
+    }
     const Descritor fd = std::exchange(fd_, kSemDescritor);
     if (const int codigo = Fecha(fd)) {
         Falha(codigo);
@@ -246,6 +292,11 @@ void GravadorAtomico::Conclui() {
         if (const int codigo = AbreLeitura(temporario_, fd_)) {
             fd_ = kSemDescritor;
             Falha(codigo);
+        }
+        if (permissoes_) {
+            if (const int codigo = DefinePermissoes(fd_, *permissoes_)) {
+                Falha(codigo);
+            }
         }
     }
     if (fd_ == kSemDescritor) {
@@ -262,12 +313,48 @@ void GravadorAtomico::Conclui() {
     if (const int codigo = Fecha(fd)) {
         Falha(codigo);
     }
-    if (const int codigo = SubstituiArquivo(temporario_, destino_)) {
-        Falha(codigo);
-    }
+    Publica();
     concluido_ = true;
     DesregistraTemporario(vagaTemporario_);
     vagaTemporario_ = -1;
+}
+
+void GravadorAtomico::Publica() {
+    if (modo_ == ModoDestino::Substitui) {
+        if (const int codigo = SubstituiArquivo(temporario_, destino_)) {
+            Falha(codigo);
+        }
+        return;
+    }
+    // Each name is taken in one step with the rename: another writer that takes it first (a
+    // second export into the same folder) makes this one go on to the next.
+    const std::string primeiro = destino_;
+    for (int n = 1;; ++n) {
+        const std::string candidato = n == 1 ? primeiro : NomeAlternativo(primeiro, n);
+        const int codigo = PublicaSemSubstituir(temporario_, candidato);
+        if (codigo == 0) {
+            destino_ = candidato;
+            return;
+        }
+        if (codigo != kErroArquivoJaExiste || n >= 100000) {
+            Falha(codigo);
+        }
+    }
+}
+
+std::string NomeAlternativo(const std::string& nome, int n) {
+    const std::string pasta = PastaDe(nome);
+    const std::string arquivo = NomeDe(nome);
+    const auto ponto = arquivo.rfind('.');
+    const bool comExtensao = ponto != std::string::npos && ponto > 0;
+    const std::string base = comExtensao ? arquivo.substr(0, ponto) : arquivo;
+    const std::string extensao = comExtensao ? arquivo.substr(ponto) : std::string();
+    return pasta + base + "_" + std::to_string(n) + extensao;
+}
+
+std::uint32_t PermissoesDe(const std::string& caminho) {
+    InfoArquivo info;
+    return InfoDoCaminho(caminho, info) == 0 ? info.permissoes : 0;
 }
 
 void GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo) {

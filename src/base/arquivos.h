@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reading and safe writing. A file is never left half-written in place of a good
-// one: writing goes to a temporary file in the same folder, renamed over the target only once
-// everything has been written.
+// one: writing goes to a temporary file in the same folder, renamed over the target (or under a
+// free name, never replacing a file) only once everything has been written.
 #pragma once
 
 #include "plataforma/sistema.h"
@@ -41,12 +41,23 @@ private:
     Descritor fd_ = kSemDescritor;
 };
 
-// Streams a new file under a temporary name in the target's folder; Conclui() renames it over
-// the target. If Conclui() is never reached, the temporary file is removed and the target is
-// left as it was. Every failure throws ErroArquivo naming the target file and the reason.
+// How a finished file takes its name.
+enum class ModoDestino {
+    Substitui, // over the target, replacing a file of that name
+    NomeLivre, // under the target's name or, when a file has it, the first free one of
+               // NomeAlternativo(target, 2), 3, ...; never replacing a file
+};
+
+// Streams a new file under a temporary name in the target's folder; Conclui() renames it to the
+// target. If Conclui() is never reached, the temporary file is removed and the target is left as
+// it was. Every failure throws ErroArquivo naming the target file and the reason.
+//
+// The temporary file is named after the target and this process (see NomeTemporario); one that
+// a killed run of the same target left behind, on this machine, is removed when the next writer
+// of that target starts.
 class GravadorAtomico {
 public:
-    explicit GravadorAtomico(std::string destino);
+    explicit GravadorAtomico(std::string destino, ModoDestino modo = ModoDestino::Substitui);
     ~GravadorAtomico();
     GravadorAtomico(const GravadorAtomico&) = delete;
     GravadorAtomico& operator=(const GravadorAtomico&) = delete;
@@ -56,28 +67,41 @@ public:
     // where it can. A short source throws ErroArquivo.
     void CopiaDe(Descritor origem, std::uint64_t inicio, std::uint64_t tamanho);
     // Gives the file the permission bits `permissoes` (those of the file it is made from, so
-    // that a confidential file's copy stays as closed as the file).
+    // that a confidential file's copy stays as closed as the file). Given before
+    // CedeTemporario(), the owner keeps reading and writing it until Conclui().
     void UsaPermissoes(std::uint32_t permissoes);
     // For a library that writes the file itself, by name: closes this side of the temporary
     // file and returns its path for the library to write over; Conclui() syncs and renames it
     // as usual.
     const std::string& CedeTemporario();
     void Conclui();
+    // The target; after Conclui() in ModoDestino::NomeLivre, the name the file took.
     const std::string& Destino() const { return destino_; }
 
 private:
+    void CriaTemporario();
+    void Publica();
     void Esvazia();
     void EscreveDireto(std::string_view bytes);
     [[noreturn]] void Falha(int codigo);
 
     std::string destino_;
+    ModoDestino modo_;
     std::string temporario_;
     int vagaTemporario_ = -1; // in the registry of temporary files an interruption removes
     Descritor fd_ = kSemDescritor;
     std::string buffer_;
+    std::optional<std::uint32_t> permissoes_;
     bool concluido_ = false;
     bool cedido_ = false;
 };
+
+// The name a file takes when `nome` is taken: "_" + n before its extension ("a.csv", 2 ->
+// "a_2.csv"; "a", 3 -> "a_3"). `nome` may have a folder in front.
+std::string NomeAlternativo(const std::string& nome, int n);
+
+// The permission bits of the file `caminho`; 0 when they cannot be read (or on Windows).
+std::uint32_t PermissoesDe(const std::string& caminho);
 
 // Writes a whole file through GravadorAtomico.
 void GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo);

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "tabulon-cli exportar": loads a data file into record tabs as the window does and writes them
-// as CSV or as Excel workbooks, as the export dialog does.
+// as CSV (the ";" one or the standard one), Excel workbooks or a SQLite database, as the export
+// dialog does, with the parent fields asked for.
 #include "base/arquivos.h"
 #include "base/texto.h"
 #include "cli/barra_progresso.h"
 #include "cli/comando.h"
 #include "cli/opcoes_leitura.h"
-#include "export/csv.h"
-#include "export/xlsx.h"
+#include "export/colunas.h"
+#include "export/exportador.h"
 #include "layouts/cargadados.h"
 #include "layouts/leiautes_sped.h"
 #include "plataforma/relogio.h"
 #include "registros/abas.h"
 #include "registros/carga.h"
 #include "registros/estado.h"
+#include "registros/vinculos.h"
 
 #include <algorithm>
 #include <ctime>
@@ -31,8 +33,31 @@ struct OpcoesExportar {
     std::string registros;
     bool unico = false;
     std::string formato = "csv";
+    bool csvPadrao = false;
+    std::vector<std::string> comPai;
+    std::string acrescentar;
     std::string arquivo;
 };
+
+FormatoExportacao Formato(const OpcoesExportar& opcoes) {
+    if (!opcoes.acrescentar.empty() || opcoes.formato == "sqlite") {
+        if (opcoes.formato != "csv" && opcoes.formato != "sqlite") {
+            throw ErroUso("--acrescentar grava num banco SQLite: não vale com --formato " +
+                          opcoes.formato + ".");
+        }
+        if (opcoes.csvPadrao) {
+            throw ErroUso("--csv-padrao vale só para o formato csv.");
+        }
+        return FormatoExportacao::Sqlite;
+    }
+    if (opcoes.csvPadrao) {
+        if (opcoes.formato != "csv") {
+            throw ErroUso("--csv-padrao vale só para o formato csv.");
+        }
+        return FormatoExportacao::CsvPadrao;
+    }
+    return opcoes.formato == "xlsx" ? FormatoExportacao::Xlsx : FormatoExportacao::Csv;
+}
 
 // Export progress as a bar on stderr.
 class ProgressoExportacao : public ObservadorExportacao {
@@ -81,6 +106,24 @@ int ExportaUmRegistro(const std::vector<AbaParaExportar>& exportar, const Opcoes
 }
 
 int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
+    const FormatoExportacao formato = Formato(opcoes);
+    // One destination: a folder, a database to add to, or one record's CSV.
+    const bool paraPasta = !opcoes.pasta.empty() || !opcoes.acrescentar.empty();
+    if (paraPasta == !opcoes.saida.empty()) {
+        throw ErroUso(!paraPasta ? "Informe a pasta (-o) ou o arquivo (--saida)."
+                                 : "Use -o ou --saida, não os dois.");
+    }
+    if (!opcoes.saida.empty() && (opcoes.formato != "csv" || opcoes.csvPadrao)) {
+        throw ErroUso("--saida grava só CSV; para planilhas, use -o PASTA.");
+    }
+    std::vector<CamposDoPai> comPai;
+    for (const std::string& texto : opcoes.comPai) {
+        try {
+            comPai.push_back(LeCamposDoPai(texto));
+        } catch (const ErroArquivo& e) {
+            throw ErroUso(e.what());
+        }
+    }
     const Leitura leitura = ResolveLeitura(opcoes.leitura);
     const ListaTextos registros =
         opcoes.registros.empty() ? ListaTextos{} : Explode(opcoes.registros, ",");
@@ -89,13 +132,6 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     CarregaLayout(estado->tabelas);
     if (!opcoes.layout.empty()) {
         CarregaLayoutLocal(estado->tabelas, opcoes.layout, terminal.erros);
-    }
-    if (opcoes.pasta.empty() == opcoes.saida.empty()) {
-        throw ErroUso(opcoes.pasta.empty() ? "Informe a pasta (-o) ou o arquivo (--saida)."
-                                           : "Use -o ou --saida, não os dois.");
-    }
-    if (!opcoes.saida.empty() && opcoes.formato != "csv") {
-        throw ErroUso("--saida grava só CSV; para planilhas, use -o PASTA.");
     }
     if (!VerificaEntradas({opcoes.arquivo}, terminal.erros)) {
         return kFalha;
@@ -128,7 +164,7 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
         const std::string& legenda = abas->Aba(i).legenda;
         if (registros.empty() || std::find(registros.begin(), registros.end(),
                                            CodigoParaExportacao(legenda)) != registros.end()) {
-            exportar.push_back({&abas->Grade(i), legenda});
+            exportar.push_back({&abas->Grade(i), legenda, i});
         }
     }
     for (const std::string& codigo : registros) {
@@ -145,21 +181,36 @@ int Exportar(const OpcoesExportar& opcoes, Terminal& terminal) {
     if (!opcoes.saida.empty()) {
         return ExportaUmRegistro(exportar, opcoes, terminal);
     }
-    PreparaPastaExportacao(opcoes.pasta);
-    const std::string destino = opcoes.pasta.ends_with('/') ? opcoes.pasta : opcoes.pasta + "/";
-    const std::time_t agora = std::time(nullptr);
-    const std::tm quando = HoraLocal(agora);
+    const std::string pasta =
+        opcoes.acrescentar.empty() ? opcoes.pasta : PastaDe(opcoes.acrescentar);
+    if (!pasta.empty()) {
+        PreparaPastaExportacao(pasta);
+    }
+    const std::string destino = pasta.empty() || pasta.ends_with('/') ? pasta : pasta + "/";
+    // A SPED file: the parent links of its type's record hierarchy.
     // The columns as the load titled the tabs (a SPED file: its own type and layout version).
     const ColunasDaCarga colunas(*abas, config.comLayout, estado->tabelas);
-    OpcoesPlanilha planilha;
-    planilha.colunas = colunas.Descricao();
+    OpcoesExportacao exportacao;
+    exportacao.formato = formato;
+    exportacao.unicoArquivo = opcoes.unico;
+    exportacao.quando = HoraLocal(std::time(nullptr));
+    exportacao.comPai = std::move(comPai);
+    exportacao.permissoes = PermissoesDe(opcoes.arquivo);
+    exportacao.arquivoDados = opcoes.arquivo;
+    exportacao.banco = opcoes.acrescentar;
+    exportacao.colunas = colunas.Descricao();
+    VinculosRegistro vinculos;
+    if (abas->versaoSped > 0) {
+        exportacao.parentesco.hierarquia = HierarquiaDoTipo(abas->tipoSped);
+        vinculos.Constroi(*abas, exportacao.parentesco.hierarquia);
+        exportacao.parentesco.abas = abas.get();
+        exportacao.parentesco.vinculos = &vinculos;
+    }
     BarraDeProgresso barra(terminal.erros, NomeDe(opcoes.arquivo), terminal.progresso);
     ProgressoExportacao progresso(barra);
     ResultadoExportacao resultado;
     try {
-        resultado = opcoes.formato == "xlsx"
-                        ? ExportaXlsx(exportar, destino, opcoes.unico, quando, progresso, planilha)
-                        : ExportaXLS(exportar, destino, opcoes.unico, quando, progresso);
+        resultado = Exporta(exportar, destino, exportacao, progresso);
     } catch (const ErroExportacao& e) {
         barra.Apaga();
         terminal.erros << e.motivo << "\n";
@@ -203,9 +254,26 @@ ExecucaoComando Monta(CLI::App& comando) {
     comando
         .add_option("--formato", opcoes->formato,
                     "csv: texto separado por \";\" (padrão); xlsx: planilha Excel, uma aba por "
-                    "registro")
-        ->type_name("csv|xlsx")
-        ->check(CLI::IsMember({"csv", "xlsx"}));
+                    "registro; sqlite: banco SQLite, uma tabela por registro, com linha, "
+                    "linha_pai e a tabela arquivo (implica --unico)")
+        ->type_name("csv|xlsx|sqlite")
+        ->check(CLI::IsMember({"csv", "xlsx", "sqlite"}));
+    comando.add_flag("--csv-padrao", opcoes->csvPadrao,
+                     "CSV para outras ferramentas: UTF-8, separado por vírgula com aspas como "
+                     "na RFC 4180, uma linha de cabeçalho com os nomes dos campos (\"linha\" "
+                     "primeiro), números com ponto decimal e datas AAAA-MM-DD; um arquivo por "
+                     "registro");
+    comando
+        .add_option("--com-pai", opcoes->comPai,
+                    "acrescenta a cada linha exportada, logo após o número da linha, estes "
+                    "campos do registro acima dela (C170, C190... sob o C100); pode ser repetida")
+        ->type_name("C100:NUM_DOC,CHV_NFE");
+    comando
+        .add_option("--acrescentar", opcoes->acrescentar,
+                    "acrescenta os registros a este banco SQLite (criado se não existir), que "
+                    "pode reunir vários arquivos; recusa um arquivo que o banco já tem e deixa o "
+                    "banco como estava")
+        ->type_name("BANCO");
     comando.add_option("ARQUIVO", opcoes->arquivo, "o arquivo de dados (\"-\": a entrada padrão)")
         ->type_name("")
         ->required();
@@ -213,8 +281,8 @@ ExecucaoComando Monta(CLI::App& comando) {
 }
 
 const RegistroComando registro("exportar",
-                               "grava os registros de um arquivo de dados em arquivos CSV (\";\") "
-                               "ou planilhas Excel (.xlsx)",
+                               "grava os registros de um arquivo de dados em arquivos CSV, "
+                               "planilhas Excel (.xlsx) ou num banco SQLite",
                                Monta);
 
 } // namespace

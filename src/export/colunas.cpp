@@ -4,6 +4,8 @@
 #include "base/texto.h"
 
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace tabulon {
@@ -58,6 +60,7 @@ ColunaPlanilha ColunaDoCampo(std::string_view nome, std::string_view tipo,
 }
 
 bool LeNumeroCampo(std::string_view texto, double& valor) {
+    // Exports read every number field of millions of lines: one pass over the digits, no copy.
     std::string_view resto = texto;
     const bool negativo = resto.starts_with('-');
     if (negativo) {
@@ -73,25 +76,39 @@ bool LeNumeroCampo(std::string_view texto, double& valor) {
     if (inteira.size() > 1 && inteira[0] == '0') {
         return false; // leading zeros belong to a code: keep the text
     }
-    std::string digitos(inteira);
-    digitos += fracao;
-    const auto significativo = digitos.find_first_not_of('0');
-    if (significativo == std::string::npos) {
-        if (negativo) {
-            return false; // "-0,00" would come back as "0,00"
+    // The digits as one integer, from the first significant one: at most 15 of them, so that
+    // the integer, and the double, hold them exactly.
+    std::uint64_t mantissa = 0;
+    int significativos = 0;
+    for (const std::string_view parte : {inteira, fracao}) {
+        for (const char c : parte) {
+            if (significativos > 0 || c != '0') {
+                if (++significativos > 15) {
+                    return false;
+                }
+            }
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
         }
-    } else if (digitos.size() - significativo > 15) {
-        return false;
     }
-    std::string numero(inteira);
-    if (!fracao.empty()) {
+    if (significativos == 0 && negativo) {
+        return false; // "-0,00" would come back as "0,00"
+    }
+    // Both numbers are exact doubles (powers of ten up to 10^22 are), and the division rounds
+    // once: the nearest double to the written value, as reading the text would give.
+    static constexpr double kPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double v = 0;
+    if (fracao.size() < std::size(kPotencias)) {
+        v = static_cast<double>(mantissa) / kPotencias[fracao.size()];
+    } else {
+        std::string numero(inteira);
         numero += '.';
         numero += fracao;
-    }
-    double v = 0;
-    const auto r = std::from_chars(numero.data(), numero.data() + numero.size(), v);
-    if (r.ec != std::errc() || r.ptr != numero.data() + numero.size()) {
-        return false;
+        const auto r = std::from_chars(numero.data(), numero.data() + numero.size(), v);
+        if (r.ec != std::errc() || r.ptr != numero.data() + numero.size()) {
+            return false;
+        }
     }
     valor = negativo ? -v : v;
     return true;

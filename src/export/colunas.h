@@ -7,14 +7,13 @@
 #include "layouts/leiautes_sped.h"
 #include "layouts/tabelas.h"
 #include "registros/abas.h"
+#include "registros/ordem.h" // TipoColuna
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tabulon {
-
-enum class TipoColuna : unsigned char { Texto, Numero, Data };
 
 struct ColunaPlanilha {
     std::string nome; // header text (UTF-8); empty: the column's number

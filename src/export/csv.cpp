@@ -3,10 +3,15 @@
 
 #include "base/arquivos.h"
 #include "base/codificacao.h"
+#include "export/escritor.h"
+
+#include <memory>
 
 namespace tabulon {
 
 namespace {
+
+constexpr std::size_t kBloco = std::size_t{1} << 20;
 
 bool PrecisaDeAspas(std::string_view texto) {
     return texto.find_first_of(";\"\r\n") != std::string_view::npos;
@@ -34,49 +39,128 @@ void AcrescentaCelula(std::string_view celula, std::string& saida) {
     saida += '"';
 }
 
-} // namespace
+// The text of the blocks, record after record.
+class BlocoCsv {
+public:
+    explicit BlocoCsv(std::string& saida) : saida_(saida) {}
 
-void EscreveBloco(const StringGrid& grade, std::string_view codigo,
-                  const std::function<void(std::string_view)>& escreve,
-                  const std::function<void()>& aCadaLinha) {
-    std::string linha = "Registro: ";
-    linha += codigo;
-    std::string bloco;
-    AcrescentaCelula(linha, bloco);
-    bloco += "\r\n";
-    escreve(bloco);
-    const int colunas = grade.ColCount();
-    if (grade.RowCount() == 0 || colunas < 2 || EmBranco(grade.Cells(1, 0))) {
-        return;
+    void Abre(const RegistroParaEscrita& r) {
+        registro_ = &r;
+        repetidos_.Reinicia();
+        AcrescentaCelula("Registro: " + r.codigo, saida_);
+        saida_ += "\r\n";
+        const StringGrid& grade = *r.grade;
+        colunas_ = grade.ColCount();
+        comDados_ = grade.RowCount() > 0 && colunas_ >= 2 && !EmBranco(grade.Cells(1, 0));
+        if (!comDados_) {
+            return;
+        }
+        saida_ += "#Reg.";
+        for (const ColunaPlanilha& coluna : r.colunasPai) {
+            saida_ += ';';
+            AcrescentaCelula(coluna.nome, saida_);
+        }
+        for (int c = 1; c < colunas_; ++c) {
+            saida_ += ';';
+            AcrescentaCelula(grade.Cells(c, 0), saida_);
+        }
+        saida_ += "\r\n";
     }
-    linha = "#Reg.";
-    for (int c = 1; c < colunas; ++c) {
-        linha += ';';
-        AcrescentaCelula(grade.Cells(c, 0), linha);
-    }
-    linha += "\r\n";
-    escreve(linha);
-    PercorreLinhasDeDados(grade, [&](const LinhaExportada& l) {
-        linha.clear();
-        AcrescentaCelula(l.numero, linha);
-        const std::vector<std::string_view>& campos = *l.campos;
-        for (std::size_t c = 1; c < static_cast<std::size_t>(colunas); ++c) {
-            linha += ';';
-            if (c <= campos.size()) {
-                AcrescentaCelula(campos[c - 1], linha);
+
+    void Linha(const LinhaParaEscrita& e) {
+        if (!comDados_) {
+            return;
+        }
+        const LinhaExportada& l = *e.linha;
+        AcrescentaCelula(l.numero, saida_);
+        if (!registro_->colunasPai.empty()) {
+            // The parent's values, made once per parent.
+            if (!repetidos_.Repetidos(e)) {
+                const std::size_t inicio = saida_.size();
+                for (std::size_t c = 0; c < registro_->colunasPai.size(); ++c) {
+                    saida_ += ';';
+                    AcrescentaCelula((*e.camposPai)[c], saida_);
+                }
+                pai_.assign(saida_, inicio);
+            } else {
+                saida_ += pai_;
             }
         }
-        linha += "\r\n";
-        escreve(linha);
-        if (aCadaLinha) {
-            aCadaLinha();
+        const std::vector<std::string_view>& campos = *l.campos;
+        for (std::size_t c = 1; c < static_cast<std::size_t>(colunas_); ++c) {
+            saida_ += ';';
+            if (c <= campos.size()) {
+                AcrescentaCelula(campos[c - 1], saida_);
+            }
         }
-        return true;
-    });
+        saida_ += "\r\n";
+    }
+
+private:
+    std::string& saida_;
+    const RegistroParaEscrita* registro_ = nullptr;
+    ValoresDoPaiRepetidos repetidos_;
+    std::string pai_; // the parent's values as the last row had them
+    int colunas_ = 0;
+    bool comDados_ = false;
+};
+
+class Csv : public EscritorExportacao {
+public:
+    explicit Csv(const OpcoesExportacao& opcoes) : opcoes_(opcoes), bloco_(texto_) {}
+
+    std::string_view Extensao() const override { return ".csv"; }
+
+    void AbreArquivo(const std::string& caminho, const std::vector<const RegistroParaEscrita*>&,
+                     ContadorProgresso&) override {
+        arquivo_ = std::make_unique<GravadorAtomico>(caminho, ModoDestino::NomeLivre);
+        if (opcoes_.permissoes != 0) {
+            arquivo_->UsaPermissoes(opcoes_.permissoes);
+        }
+        texto_.clear();
+        texto_.reserve(kBloco + 4096);
+    }
+    void AbreRegistro(const RegistroParaEscrita& registro) override { bloco_.Abre(registro); }
+    void EscreveLinha(const LinhaParaEscrita& linha) override {
+        bloco_.Linha(linha);
+        if (texto_.size() >= kBloco) {
+            arquivo_->Escreve(texto_);
+            texto_.clear();
+        }
+    }
+    void FechaRegistro() override {}
+    std::string ConcluiArquivo() override {
+        arquivo_->Escreve(texto_);
+        texto_.clear();
+        arquivo_->Conclui();
+        return std::exchange(arquivo_, nullptr)->Destino();
+    }
+
+private:
+    const OpcoesExportacao& opcoes_;
+    std::unique_ptr<GravadorAtomico> arquivo_;
+    std::string texto_;
+    BlocoCsv bloco_;
+};
+
+} // namespace
+
+std::unique_ptr<EscritorExportacao> EscritorCsv(const OpcoesExportacao& opcoes) {
+    return std::make_unique<Csv>(opcoes);
 }
 
 void AcrescentaBloco(const StringGrid& grade, std::string_view codigo, std::string& saida) {
-    EscreveBloco(grade, codigo, [&saida](std::string_view texto) { saida.append(texto); });
+    RegistroParaEscrita registro;
+    registro.codigo = std::string(codigo);
+    registro.grade = &grade;
+    BlocoCsv bloco(saida);
+    bloco.Abre(registro);
+    LinhaParaEscrita e;
+    PercorreLinhasDeDados(grade, [&](const LinhaExportada& l) {
+        e.linha = &l;
+        bloco.Linha(e);
+        return true;
+    });
 }
 
 ResultadoExportacao ExportaXLS(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
@@ -88,46 +172,10 @@ ResultadoExportacao ExportaXLS(const std::vector<AbaParaExportar>& abas, const s
 ResultadoExportacao ExportaXLS(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
                                bool unicoArquivo, const std::tm& agora,
                                ObservadorExportacao& observador) {
-    const std::size_t total = ContaLinhasDeDados(abas);
-    if (total == 0) {
-        throw ErroExportacao(kSemLinhasParaExportar, {});
-    }
-    ResultadoExportacao resultado;
-    ContadorProgresso progresso(observador, total, resultado.arquivos);
-    std::set<std::string> usados;
-    try {
-        if (unicoArquivo) {
-            const std::string nome = NomeLivre(pasta, NomeExportacaoUnica(agora), usados);
-            resultado.caminhoUnico = pasta + nome;
-            GravadorAtomico arquivo(resultado.caminhoUnico);
-            for (const AbaParaExportar& aba : abas) {
-                EscreveBloco(
-                    *aba.grade, CodigoParaExportacao(aba.legenda),
-                    [&arquivo](std::string_view texto) { arquivo.Escreve(texto); },
-                    [&progresso] { progresso.Linha(); });
-            }
-            progresso.Pergunta();
-            arquivo.Conclui();
-            resultado.arquivos.push_back(nome);
-            return resultado;
-        }
-        for (const AbaParaExportar& aba : abas) {
-            const std::string codigo = CodigoParaExportacao(aba.legenda);
-            const std::string nome = NomeLivre(pasta, NomeExportacaoRegistro(codigo), usados);
-            GravadorAtomico arquivo(pasta + nome);
-            EscreveBloco(
-                *aba.grade, codigo, [&arquivo](std::string_view texto) { arquivo.Escreve(texto); },
-                [&progresso] { progresso.Linha(); });
-            progresso.Pergunta();
-            arquivo.Conclui();
-            resultado.arquivos.push_back(nome);
-        }
-    } catch (const ErroExportacao&) {
-        throw;
-    } catch (const ErroArquivo& e) {
-        throw ErroExportacao(e.what(), resultado.arquivos);
-    }
-    return resultado;
+    OpcoesExportacao opcoes;
+    opcoes.unicoArquivo = unicoArquivo;
+    opcoes.quando = agora;
+    return Exporta(abas, pasta, opcoes, observador);
 }
 
 } // namespace tabulon

@@ -30,6 +30,10 @@ std::string ComArquivos(const std::string& motivo, const std::vector<std::string
 } // namespace
 
 const char* const kSemLinhasParaExportar = "Não há linhas para exportar nos registros escolhidos.";
+const char* const kExportacaoInterrompida = "Exportação interrompida pelo usuário.";
+const char* const kSqliteIndisponivel =
+    "A exportação para banco SQLite não está disponível nesta versão do programa para Windows. "
+    "Exporte em CSV, CSV padrão ou planilha Excel.";
 
 ErroExportacao::ErroExportacao(const std::string& motivo_, std::vector<std::string> arquivos_,
                                bool interrompida_)
@@ -58,26 +62,6 @@ std::string NomeExportacaoUnica(const std::tm& quando, std::string_view extensao
                   quando.tm_year + 1900, quando.tm_mon + 1, quando.tm_mday, quando.tm_hour,
                   quando.tm_min);
     return texto + std::string(extensao);
-}
-
-std::string NomeLivre(const std::string& pasta, const std::string& nome,
-                      std::set<std::string>& usados) {
-    const auto ponto = nome.rfind('.');
-    const std::string base = ponto == std::string::npos ? nome : nome.substr(0, ponto);
-    const std::string extensao = ponto == std::string::npos ? std::string() : nome.substr(ponto);
-    const auto tomado = [&](const std::string& candidato) {
-        // A name the system refuses is left to fail, with its reason, when written.
-        std::error_code erro;
-        const auto estado = std::filesystem::symlink_status(pasta + candidato, erro);
-        return usados.count(candidato) > 0 ||
-               (!erro && estado.type() != std::filesystem::file_type::not_found);
-    };
-    std::string candidato = nome;
-    for (int n = 2; tomado(candidato); ++n) {
-        candidato = base + "_" + std::to_string(n) + extensao;
-    }
-    usados.insert(candidato);
-    return candidato;
 }
 
 void PreparaPastaExportacao(const std::string& pasta) {
@@ -175,9 +159,13 @@ std::string MensagemFimExportacao(const ResultadoExportacao& r, const std::strin
 }
 
 void ContadorProgresso::Pergunta() {
-    if (!observador_.Progresso(feitas_, total_)) {
-        throw ErroExportacao("Exportação interrompida pelo usuário.", feitos_, true);
+    if (!Continua()) {
+        throw ErroExportacao(kExportacaoInterrompida, feitos_, true);
     }
+}
+
+bool ContadorProgresso::Continua() {
+    return observador_.Progresso(std::min(feitas_, total_), total_);
 }
 
 } // namespace tabulon

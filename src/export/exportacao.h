@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every export format shares: the record tabs to export and their data rows, the
-// destination folder, file names that never replace an existing file, progress and stop, and
-// the error that tells which files were completed before a failure or a stop.
+// destination folder, the file names, progress and stop, and the error that tells which files
+// were completed before a failure or a stop.
 #pragma once
 
 #include "base/erros.h"
@@ -10,16 +10,19 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tabulon {
 
+// A table to export: a record tab, or any grid whose row 0 holds the headings, column 0 each
+// row's number and the columns from 1 its cells (a plain table of a view). `aba`: the tab's index
+// in the load (ParentescoExportacao::abas), for the parent links; -1 for none.
 struct AbaParaExportar {
     const StringGrid* grade;
     std::string legenda;
+    int aba = -1;
 };
 
 struct ResultadoExportacao {
@@ -58,11 +61,6 @@ std::string NomeExportacaoRegistro(std::string_view codigo, std::string_view ext
 // "orvane_export_registros_" + YYYYMMDD_HHMM + extension
 std::string NomeExportacaoUnica(const std::tm& quando, std::string_view extensao = ".csv");
 
-// `nome`, or with "_2", "_3"… before its extension, the first that is neither in `usados` nor
-// a file in `pasta` (ending with "/"). The name returned is added to `usados`.
-std::string NomeLivre(const std::string& pasta, const std::string& nome,
-                      std::set<std::string>& usados);
-
 // Creates the folder (and the folders above it) when missing. Throws ErroArquivo with the real
 // reason when it cannot be created or is not a folder.
 void PreparaPastaExportacao(const std::string& pasta);
@@ -87,6 +85,12 @@ std::size_t ContaLinhasDeDados(const std::vector<AbaParaExportar>& abas);
 
 // The refusal of an export with no data rows, as its message.
 extern const char* const kSemLinhasParaExportar;
+// The reason of an export the user stopped.
+extern const char* const kExportacaoInterrompida;
+// The refusal of a database export by a build made without SQLite.
+extern const char* const kSqliteIndisponivel;
+// Whether this build writes SQLite databases (a Windows build made without SQLite does not).
+bool SqliteDisponivel();
 
 // The final message of an export (`pasta` as the user chose it).
 std::string MensagemFimExportacao(const ResultadoExportacao& r, const std::string& pasta,
@@ -104,6 +108,10 @@ public:
         }
     }
     void Pergunta();
+    // The same question without the throw, for a library's callback: false to stop.
+    bool Continua();
+    // Rows written so far.
+    std::size_t Feitas() const { return feitas_; }
 
 private:
     ObservadorExportacao& observador_;

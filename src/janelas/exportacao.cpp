@@ -1,25 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "janelas/exportacao.h"
 
-#include "export/csv.h"
-#include "export/xlsx.h"
+#include "base/arquivos.h"
+#include "export/exportador.h"
+#include "janelas/grade_acoes.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
+#include "janelas/tarefa_longa.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace tabulon {
@@ -32,22 +33,16 @@ QString Corta(const QString& legenda, int maximo) {
     return aparada.size() > maximo ? aparada.left(maximo) + QStringLiteral(" ...") : aparada;
 }
 
-// Hands the export's progress to the dialog.
+// Hands the export's progress to the window's long task (ESC asks whether to stop it).
 class ObservadorDialogo : public ObservadorExportacao {
 public:
-    explicit ObservadorDialogo(TformExportacao& dialogo) : dialogo_(dialogo) {}
-    // The first question, then one every 50 ms.
+    explicit ObservadorDialogo(TarefaLonga& tarefa) : tarefa_(tarefa) {}
     bool Progresso(std::size_t feitas, std::size_t total) override {
-        if (relogio_.isValid() && relogio_.elapsed() < 50) {
-            return true;
-        }
-        relogio_.start();
-        return dialogo_.Progresso(feitas, total);
+        return tarefa_.Avanca(feitas, total);
     }
 
 private:
-    TformExportacao& dialogo_;
-    QElapsedTimer relogio_;
+    TarefaLonga& tarefa_;
 };
 
 } // namespace
@@ -56,7 +51,7 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
     : QDialog(pai), principal_(principal) {
     setObjectName(QStringLiteral("formExportacao"));
     setWindowTitle(QStringLiteral("Exportação de Dados"));
-    setFixedSize(280, 400);
+    setFixedSize(280, 560);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* coluna = new QVBoxLayout(this);
@@ -78,8 +73,37 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
     comboFormato->setObjectName(QStringLiteral("comboFormato"));
     comboFormato->addItem(QStringLiteral("CSV (;)"));
     comboFormato->addItem(QStringLiteral("Planilha Excel (.xlsx)"));
+    comboFormato->addItem(QStringLiteral("CSV padrão (UTF-8)"));
+    comboFormato->addItem(QStringLiteral("SQLite"));
+    comboFormato->setItemData(
+        2,
+        QStringLiteral("Para outras ferramentas: vírgula, UTF-8, uma linha de "
+                       "cabeçalho, números com ponto e datas AAAA-MM-DD"),
+        Qt::ToolTipRole);
+    comboFormato->setItemData(3,
+                              SqliteDisponivel()
+                                  ? QStringLiteral("Um banco SQLite com uma tabela por registro, "
+                                                   "num único arquivo")
+                                  : Q(kSqliteIndisponivel),
+                              Qt::ToolTipRole);
+    if (!SqliteDisponivel()) {
+        // A build without SQLite: the choice is shown, but cannot be made.
+        if (auto* modelo = qobject_cast<QStandardItemModel*>(comboFormato->model())) {
+            modelo->item(3)->setEnabled(false);
+        }
+    }
     auto* rotuloFormato = new QLabel(QStringLiteral("Formato:"), this);
     rotuloFormato->setBuddy(comboFormato);
+    comboPai = new QComboBox(this);
+    comboPai->setObjectName(QStringLiteral("comboPai"));
+    comboPai->setToolTip(QStringLiteral("Os campos escolhidos deste registro entram em cada linha "
+                                        "exportada abaixo dele (no C170, os do seu C100), logo "
+                                        "após o número da linha"));
+    auto* rotuloPai = new QLabel(QStringLiteral("Campos do registro pai:"), this);
+    rotuloPai->setBuddy(comboPai);
+    listaCamposPai = new QListWidget(this);
+    listaCamposPai->setObjectName(QStringLiteral("listaCamposPai"));
+    listaCamposPai->setEnabled(false);
     barraProgresso = new QProgressBar(this);
     barraProgresso->setObjectName(QStringLiteral("barraProgresso"));
     barraProgresso->setVisible(false);
@@ -100,6 +124,11 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
     formato->addWidget(rotuloFormato);
     formato->addWidget(comboFormato, 1);
     coluna->addLayout(formato);
+    auto* linhaPai = new QHBoxLayout;
+    linhaPai->addWidget(rotuloPai);
+    linhaPai->addWidget(comboPai, 1);
+    coluna->addLayout(linhaPai);
+    coluna->addWidget(listaCamposPai, 1);
     coluna->addWidget(barraProgresso);
     coluna->addWidget(labelProgresso);
 
@@ -118,11 +147,14 @@ TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
         buttonMarcarTodos->setEnabled(marcado);
         checkUnicoArquivo->setEnabled(marcado);
     });
+    connect(comboPai, &QComboBox::currentIndexChanged, this, [this] { PaiMudou(); });
     connect(buttonMarcarTodos, &QPushButton::clicked, this,
             Protegido([this] { buttonMarcarTodosClick(); }));
     connect(Button1, &QPushButton::clicked, this, Protegido([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+TformExportacao::~TformExportacao() = default;
 
 void TformExportacao::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
@@ -143,6 +175,38 @@ void TformExportacao::FormShow() {
         item->setCheckState(Qt::Unchecked);
         item->setData(Qt::UserRole, i);
     }
+    comboPai->clear();
+    comboPai->addItem(QStringLiteral("(nenhum)"));
+    if (!principal_.Grades().Vinculos().Vazio()) {
+        for (const std::string& codigo :
+             RegistrosComFilhos(principal_.Abas(), HierarquiaDoTipo(principal_.Abas().tipoSped))) {
+            comboPai->addItem(Q(codigo));
+        }
+    }
+    comboPai->setEnabled(comboPai->count() > 1);
+    PaiMudou();
+}
+
+const DescricaoColunas* TformExportacao::Colunas() {
+    // The columns as the load titled the tabs (a SPED file: its own type and layout version).
+    colunas_ = DescricaoDaCarga(principal_.Abas(), principal_.comboLayout->currentIndex() > 0,
+                                principal_.estado.tabelas);
+    return colunas_.get();
+}
+
+void TformExportacao::PaiMudou() {
+    listaCamposPai->clear();
+    const std::string codigo = U(comboPai->currentText());
+    const DescricaoColunas* colunas = comboPai->currentIndex() > 0 ? Colunas() : nullptr;
+    for (const std::string& nome : NomesDosCampos(colunas, codigo)) {
+        if (nome.empty()) {
+            continue;
+        }
+        auto* item = new QListWidgetItem(Q(nome), listaCamposPai);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    listaCamposPai->setEnabled(listaCamposPai->count() > 0 && !exportando_);
 }
 
 void TformExportacao::Button1Click() {
@@ -168,7 +232,7 @@ void TformExportacao::Button1Click() {
     }
     std::vector<AbaParaExportar> exportar;
     for (int aba : abas) {
-        exportar.push_back({&principal_.Grade(aba), principal_.Abas().Aba(aba).legenda});
+        exportar.push_back({&principal_.Grade(aba), principal_.Abas().Aba(aba).legenda, aba});
     }
     if (ContaLinhasDeDados(exportar) == 0) {
         interacao().Informa(Q(kSemLinhasParaExportar));
@@ -201,19 +265,49 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
     if (!destino.ends_with('/')) {
         destino += '/';
     }
-    const bool planilha = comboFormato->currentIndex() == 1;
-    // The columns as the load titled the tabs (a SPED file: its own type and layout version).
-    const ColunasDaCarga colunas(principal_.Abas(), principal_.comboLayout->currentIndex() > 0,
-                                 principal_.estado.tabelas);
-    OpcoesPlanilha opcoes;
-    opcoes.colunas = colunas.Descricao();
+    OpcoesExportacao opcoes;
+    static constexpr FormatoExportacao kFormatos[] = {
+        FormatoExportacao::Csv, FormatoExportacao::Xlsx, FormatoExportacao::CsvPadrao,
+        FormatoExportacao::Sqlite};
+    opcoes.formato = kFormatos[std::clamp(comboFormato->currentIndex(), 0, 3)];
+    opcoes.unicoArquivo = unico;
+    opcoes.quando = quando;
+    opcoes.colunas = Colunas();
+    opcoes.arquivoDados = U(principal_.ArquivoDados());
+    opcoes.permissoes = PermissoesDe(opcoes.arquivoDados);
+    if (!principal_.Grades().Vinculos().Vazio()) {
+        opcoes.parentesco.abas = &principal_.Abas();
+        opcoes.parentesco.vinculos = &principal_.Grades().Vinculos();
+        opcoes.parentesco.hierarquia = HierarquiaDoTipo(principal_.Abas().tipoSped);
+    }
+    CamposDoPai campos;
+    campos.registro = U(comboPai->currentText());
+    for (int i = 0; i < listaCamposPai->count(); ++i) {
+        if (listaCamposPai->item(i)->checkState() == Qt::Checked) {
+            campos.campos.push_back(U(listaCamposPai->item(i)->text()));
+        }
+    }
+    if (comboPai->currentIndex() > 0 && !campos.campos.empty()) {
+        opcoes.comPai.push_back(std::move(campos));
+    }
 
-    ObservadorDialogo observador(*this);
     EmAndamento(true);
     ResultadoExportacao r;
     try {
-        r = planilha ? ExportaXlsx(exportar, destino, unico, quando, observador, opcoes)
-                     : ExportaXLS(exportar, destino, unico, quando, observador);
+        // The progress in the dialog's own bar and line: the task puts the text, the bar shows
+        // the percentage (busy while the rows are still being counted).
+        TarefaLonga tarefa(*this, QStringLiteral("Exportando"),
+                           QStringLiteral("Interromper a exportação?"),
+                           [this](const QString& texto, int percentual) {
+                               if (texto.isEmpty()) {
+                                   return;
+                               }
+                               barraProgresso->setRange(0, percentual >= 0 ? 100 : 0);
+                               barraProgresso->setValue(std::max(percentual, 0));
+                               labelProgresso->setText(texto);
+                           });
+        ObservadorDialogo observador(tarefa);
+        r = tabulon::Exporta(exportar, destino, opcoes, observador);
     } catch (const ErroExportacao& e) {
         EmAndamento(false);
         if (e.interrompida) {
@@ -227,16 +321,17 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
         throw;
     }
     EmAndamento(false);
-    interacao().Informa(Q(MensagemFimExportacao(r, U(pasta), unico)));
+    interacao().Informa(Q(MensagemFimExportacao(r, U(pasta), !r.caminhoUnico.empty())));
 }
 
 void TformExportacao::EmAndamento(bool sim) {
     exportando_ = sim;
-    parar_ = false;
     for (QWidget* w : std::initializer_list<QWidget*>{radioAtual, radioSelecionados, Button1,
                                                       Button2, comboFormato}) {
         w->setEnabled(!sim);
     }
+    comboPai->setEnabled(!sim && comboPai->count() > 1);
+    listaCamposPai->setEnabled(!sim && listaCamposPai->count() > 0);
     const bool selecionados = radioSelecionados->isChecked();
     CheckListBox1->setEnabled(!sim && selecionados);
     buttonMarcarTodos->setEnabled(!sim && selecionados);
@@ -250,29 +345,9 @@ void TformExportacao::EmAndamento(bool sim) {
     }
 }
 
-bool TformExportacao::Progresso(std::size_t feitas, std::size_t total) {
-    if (total > 0) {
-        barraProgresso->setValue(static_cast<int>(100 * std::min(feitas, total) / total));
-    }
-    labelProgresso->setText(QStringLiteral("Exportadas %1 de %2 linhas. Pressione \"ESC\" para "
-                                           "interromper.")
-                                .arg(feitas)
-                                .arg(total));
-    QApplication::processEvents();
-    return !parar_;
-}
-
-void TformExportacao::keyPressEvent(QKeyEvent* evento) {
-    if (exportando_ && evento->key() == Qt::Key_Escape) {
-        parar_ = true;
-        return;
-    }
-    QDialog::keyPressEvent(evento);
-}
-
 void TformExportacao::closeEvent(QCloseEvent* evento) {
+    // While an export runs, the task sees the close and stops; the dialog stays until then.
     if (exportando_) {
-        parar_ = true;
         evento->ignore();
         return;
     }
@@ -281,7 +356,6 @@ void TformExportacao::closeEvent(QCloseEvent* evento) {
 
 void TformExportacao::reject() {
     if (exportando_) {
-        parar_ = true;
         return;
     }
     QDialog::reject();

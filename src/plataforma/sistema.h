@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the program asks of the operating system, in one small portable interface: opening,
 // reading and writing files, the fast copy of untouched spans, syncing to disk, permissions,
-// atomic replace, the program's own folder, large memory blocks and the texts of system errors.
+// atomic replace and publishing under a free name, listing a folder, this process and whether
+// another still runs, the program's own folder, large memory blocks and the texts of system
+// errors.
 //
 // One implementation per system lives beside this header (sistema_posix.cpp,
 // sistema_windows.cpp); no other file includes a system header. Functions that can fail return
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tabulon {
 
@@ -66,6 +69,22 @@ int DefinePermissoes(Descritor fd, std::uint32_t permissoes);
 // Renames `origem` over `destino`, replacing it in one step.
 int SubstituiArquivo(const std::string& origem, const std::string& destino);
 int RemoveArquivo(const std::string& caminho);
+// Renames `origem` to `destino` only if no file has that name: kErroArquivoJaExiste when one
+// has. The test and the rename are one step, so two writers never take the same name, and
+// nothing stands under `destino` before the rename.
+int PublicaSemSubstituir(const std::string& origem, const std::string& destino);
+
+// The names in the folder `pasta` that start with `prefixo` ("." and ".." never).
+int ListaPasta(const std::string& pasta, const std::string& prefixo,
+               std::vector<std::string>& nomes);
+
+// This process's identifier.
+std::uint32_t IdDoProcesso();
+// Whether a process with this identifier runs on this machine; true when the system will not
+// say (a process of another user, for one).
+bool ProcessoExiste(std::uint32_t id);
+// The name of this machine; empty when the system will not say.
+std::string NomeDaMaquina();
 
 // The full path of the running program's file; empty when the system will not say.
 std::string CaminhoDoPrograma();

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -197,6 +200,82 @@ int SubstituiArquivo(const std::string& origem, const std::string& destino) {
 
 int RemoveArquivo(const std::string& caminho) {
     return ::unlink(caminho.c_str()) == 0 ? 0 : errno;
+}
+
+int PublicaSemSubstituir(const std::string& origem, const std::string& destino) {
+    if (::renameat2(AT_FDCWD, origem.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno == EEXIST) {
+        return kErroArquivoJaExiste;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return errno;
+    }
+    // A file system without that rename: a second name for the file is just as exclusive.
+    if (::link(origem.c_str(), destino.c_str()) == 0) {
+        ::unlink(origem.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) {
+        return kErroArquivoJaExiste;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return errno;
+    }
+    // Nor links (FAT, some network shares): take the name by creating it, then rename over it.
+    const int d = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (d < 0) {
+        return errno == EEXIST ? kErroArquivoJaExiste : errno;
+    }
+    ::close(d);
+    if (::rename(origem.c_str(), destino.c_str()) != 0) {
+        const int codigo = errno;
+        ::unlink(destino.c_str());
+        return codigo;
+    }
+    return 0;
+}
+
+int ListaPasta(const std::string& pasta, const std::string& prefixo,
+               std::vector<std::string>& nomes) {
+    nomes.clear();
+    DIR* d = ::opendir(pasta.empty() ? "." : pasta.c_str());
+    if (d == nullptr) {
+        return errno;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (e == nullptr) {
+            const int codigo = errno;
+            ::closedir(d);
+            return codigo;
+        }
+        const std::string_view nome = e->d_name;
+        if (nome != "." && nome != ".." && nome.starts_with(prefixo)) {
+            nomes.emplace_back(nome);
+        }
+    }
+}
+
+std::uint32_t IdDoProcesso() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+bool ProcessoExiste(std::uint32_t id) {
+    if (id == 0 || id > static_cast<std::uint32_t>(INT32_MAX)) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
+
+std::string NomeDaMaquina() {
+    char nome[256] = {};
+    if (::gethostname(nome, sizeof nome - 1) != 0) {
+        return std::string();
+    }
+    return nome;
 }
 
 std::string CaminhoDoPrograma() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 #include <new>
@@ -266,6 +267,71 @@ int SubstituiArquivo(const std::string& origem, const std::string& destino) {
 int RemoveArquivo(const std::string& caminho) {
     const std::wstring nome = Amplo(caminho);
     return ::DeleteFileW(nome.c_str()) ? 0 : UltimoErroDoCaminho(nome);
+}
+
+int PublicaSemSubstituir(const std::string& origem, const std::string& destino) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken, in one step.
+    const std::wstring nome = Amplo(destino);
+    if (::MoveFileExW(Amplo(origem).c_str(), nome.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+    }
+    const int codigo = UltimoErroDoCaminho(nome);
+    return codigo == ERROR_FILE_EXISTS || codigo == ERROR_ALREADY_EXISTS ? kErroArquivoJaExiste
+                                                                         : codigo;
+}
+
+int ListaPasta(const std::string& pasta, const std::string& prefixo,
+               std::vector<std::string>& nomes) {
+    nomes.clear();
+    std::string padrao = pasta.empty() ? std::string(".\\") : pasta;
+    if (padrao.back() != '/' && padrao.back() != '\\') {
+        padrao += '\\';
+    }
+    padrao += '*';
+    WIN32_FIND_DATAW dados{};
+    const HANDLE h = ::FindFirstFileExW(Amplo(padrao).c_str(), FindExInfoBasic, &dados,
+                                        FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) {
+        const int codigo = UltimoErro();
+        return codigo == ERROR_FILE_NOT_FOUND ? 0 : codigo;
+    }
+    do {
+        const std::string nome = Estreito(dados.cFileName, std::wcslen(dados.cFileName));
+        if (nome != "." && nome != ".." && nome.starts_with(prefixo)) {
+            nomes.push_back(nome);
+        }
+    } while (::FindNextFileW(h, &dados));
+    const DWORD codigo = ::GetLastError();
+    ::FindClose(h);
+    return codigo == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(codigo);
+}
+
+std::uint32_t IdDoProcesso() {
+    return static_cast<std::uint32_t>(::GetCurrentProcessId());
+}
+
+bool ProcessoExiste(std::uint32_t id) {
+    if (id == 0) {
+        return false;
+    }
+    const HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (h == nullptr) {
+        // No such process; denied access means one that runs as someone else.
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    DWORD saida = 0;
+    const bool vivo = !::GetExitCodeProcess(h, &saida) || saida == STILL_ACTIVE;
+    ::CloseHandle(h);
+    return vivo;
+}
+
+std::string NomeDaMaquina() {
+    wchar_t nome[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!::GetComputerNameW(nome, &n)) {
+        return std::string();
+    }
+    return Estreito(nome, n);
 }
 
 std::string CaminhoDoPrograma() {

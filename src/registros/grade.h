@@ -154,6 +154,8 @@ public:
                      int camposIgnorados);
     // Lets go of the data file's buffer (file rows left become explicit rows first).
     void LiberaFonte() { DefineFonte(nullptr, '\0', 0); }
+    // The data file behind the file rows; null when there is none.
+    const ArquivoDados* Fonte() const noexcept { return arquivo_.get(); }
     // Writes a data file line into the last row (its line number in column 0, its fields from
     // column 1 on) and adds a new empty last row, as the loader does for every line.
     void AcrescentaLinhaArquivo(std::uint64_t inicio, std::uint32_t tamanho, std::uint32_t numero);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/arquivos.h"
+#include "base/texto.h"
 #include "cli/cli.h"
 #include "export/le_planilha.h"
 
@@ -224,6 +225,18 @@ TEST_F(CliExportarSped, SpedSemLeiauteNumeradoEmTodosOsFormatos) {
     ASSERT_EQ(livro.size(), 1u);
     EXPECT_EQ(livro[0].Texto(0, 2), "2"); // EFD ICMS/IPI would say IND_OPER
     EXPECT_EQ(livro[0].Texto(1, 2), "1");
+}
+
+// The parent fields follow the record hierarchy of the file's own type: in EFD Contribuições
+// M210 hangs below M200, a record EFD ICMS/IPI does not have.
+TEST_F(CliExportarSped, CamposDoPaiPelaHierarquiaDoProprioTipo) {
+    const std::string csv =
+        Exporta("contribuicoes_v006.txt", "M210", {"--csv-padrao", "--com-pai", "M200:2"});
+    ASSERT_EQ(codigo, kSucesso) << mensagens;
+    const ListaTextos linhas = DivideLinhas(csv);
+    ASSERT_GE(linhas.size(), 2u);
+    EXPECT_TRUE(linhas[0].starts_with("linha,M200_")) << linhas[0];
+    EXPECT_TRUE(linhas[1].starts_with("27,165.00,M210,01,")) << linhas[1];
 }
 
 } // namespace

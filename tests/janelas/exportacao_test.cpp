@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export dialog, the documentation viewer and the about box.
 #include "base/arquivos.h"
+#if TABULON_SQLITE
+#include "export/le_banco.h"
+#endif
 #include "janelas/apoio_gui.h"
 #include "janelas/browser.h"
 #include "janelas/colaboradores.h"
@@ -28,6 +31,7 @@
 
 using namespace tabulon;
 using namespace tabulon::teste;
+using tabulon::teste::BancoLido;
 
 namespace {
 
@@ -57,6 +61,7 @@ private slots:
     void exportaSelecionadosNumSoArquivo();
     void semDadosOuSemSelecao();
     void exportaPlanilhaEInterrompe();
+    void exportaSqliteComCamposDoPai();
     void visualizadorLocalizaERepete();
     void sobreEColaboradores();
 };
@@ -69,10 +74,16 @@ void TesteExportacao::dialogoAoAbrir() {
     TformExportacao e(*t.janela);
     e.show();
     QCOMPARE(e.windowTitle(), QStringLiteral("Exportação de Dados"));
-    QCOMPARE(e.size(), QSize(280, 400));
-    QCOMPARE(e.comboFormato->count(), 2);
+    QCOMPARE(e.size(), QSize(280, 560));
+    QCOMPARE(e.comboFormato->count(), 4);
     QCOMPARE(e.comboFormato->itemText(0), QStringLiteral("CSV (;)"));
     QCOMPARE(e.comboFormato->itemText(1), QStringLiteral("Planilha Excel (.xlsx)"));
+    QCOMPARE(e.comboFormato->itemText(2), QStringLiteral("CSV padrão (UTF-8)"));
+    QCOMPARE(e.comboFormato->itemText(3), QStringLiteral("SQLite"));
+    // A file without a record hierarchy offers no parent record.
+    QCOMPARE(e.comboPai->count(), 1);
+    QVERIFY(!e.comboPai->isEnabled());
+    QVERIFY(!e.listaCamposPai->isEnabled());
     QCOMPARE(e.comboFormato->currentIndex(), 0);
     QVERIFY(!e.buttonMarcarTodos->isEnabled());
     QVERIFY(!e.barraProgresso->isVisible());
@@ -189,20 +200,106 @@ void TesteExportacao::exportaPlanilhaEInterrompe() {
     QVERIFY(usuario.Textos().value(0).startsWith("Fim da exportação. Foram criados na pasta"));
     QVERIFY(e.Button1->isEnabled());
 
-    // ESC while it runs: the export stops at its first question and leaves nothing behind.
+    // ESC while it runs asks; "Não" lets the export go on to its end.
+    const QString pergunta = QStringLiteral("Interromper a exportação?");
+    usuario.Limpa();
+    const QString terceira = t.diretorio + "/terceira";
+    QDir().mkpath(terceira);
+    usuario.pastas.enqueue(terceira);
+    usuario.respostas.enqueue(false);
+    QCoreApplication::postEvent(&e,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    e.Button1->click();
+    QCOMPARE(usuario.Textos().value(0), pergunta);
+    QVERIFY(usuario.Textos().value(1).startsWith("Fim da exportação. Foram criados na pasta"));
+    QCOMPARE(QDir(terceira).entryList({"*.xlsx"}, QDir::Files, QDir::Name), planilhas);
+
+    // "Sim": the export stops at that question and leaves nothing behind.
     usuario.Limpa();
     const QString outra = t.diretorio + "/outra";
     QDir().mkpath(outra);
     usuario.pastas.enqueue(outra);
+    usuario.respostas.enqueue(true);
     QCoreApplication::postEvent(&e,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     e.Button1->click();
-    QCOMPARE(usuario.Textos(), QStringList({"Exportação interrompida pelo usuário. Nenhum arquivo "
-                                            "foi criado."}));
+    QCOMPARE(usuario.Textos(), QStringList({pergunta, "Exportação interrompida pelo usuário. "
+                                                      "Nenhum arquivo foi criado."}));
     QVERIFY(QDir(outra).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(e.isVisible()); // ESC stopped the export, not the dialog
     QVERIFY(e.Button1->isEnabled());
     QVERIFY(!e.barraProgresso->isVisible());
+}
+
+void TesteExportacao::exportaSqliteComCamposDoPai() {
+#if !TABULON_SQLITE
+    QSKIP("Compilação sem SQLite: a escolha \"SQLite\" fica desabilitada.");
+#else
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformPrincipal& w = *t.janela;
+    w.comboLayout->setCurrentIndex(1); // "Sped Fiscal"
+    emit w.comboLayout->activated(1);
+    usuario.arquivos.enqueue(QStringLiteral(TABULON_DADOS_TESTE) +
+                             "/sped/fiscal_completo_v018.txt");
+    w.MenuItem2->trigger();
+    int c170 = -1;
+    for (int i = 0; i < NUM_ABAS && w.AbaVisivel(i); ++i) {
+        if (w.LegendaAba(i).startsWith("C170 ")) {
+            c170 = i;
+        }
+    }
+    QVERIFY(c170 >= 0);
+    w.AtivaAba(c170);
+    TformExportacao e(w);
+    e.show();
+    // The records with records below them in the file, and the fields of the one chosen.
+    QVERIFY(e.comboPai->isEnabled());
+    QCOMPARE(e.comboPai->itemText(0), QStringLiteral("(nenhum)"));
+    const int c100 = e.comboPai->findText(QStringLiteral("C100"));
+    QVERIFY(c100 > 0);
+    QCOMPARE(e.comboPai->findText(QStringLiteral("C191")), -1); // nothing below it
+    e.comboPai->setCurrentIndex(c100);
+    QVERIFY(e.listaCamposPai->isEnabled());
+    const auto campos = e.listaCamposPai->findItems(QStringLiteral("NUM_DOC"), Qt::MatchExactly);
+    QCOMPARE(campos.size(), 1);
+    campos[0]->setCheckState(Qt::Checked);
+    e.comboFormato->setCurrentIndex(3);
+    const QString pasta = t.diretorio + "/banco";
+    QDir().mkpath(pasta);
+    usuario.pastas.enqueue(pasta);
+    e.Button1->click();
+    const QStringList bancos = QDir(pasta).entryList({"*.sqlite"}, QDir::Files);
+    QCOMPARE(bancos.size(), 1);
+    QCOMPARE(usuario.Textos(), QStringList({"Fim da exportação. Foi criado o arquivo \"" + pasta +
+                                            "/" + bancos[0] + "\"."}));
+    {
+        const BancoLido banco(U(pasta + "/" + bancos[0]));
+        QCOMPARE(banco.Um("SELECT count(*) FROM C170 WHERE C100_NUM_DOC IS NOT NULL AND "
+                          "linha_pai IS NOT NULL"),
+                 banco.Um("SELECT count(*) FROM C170"));
+        QCOMPARE(banco.Um("SELECT count(*) FROM sqlite_master WHERE name = 'C170'"),
+                 std::string("1"));
+    }
+
+    // ESC while it runs, and "Sim": no database, no temporary file.
+    usuario.Limpa();
+    const QString outra = t.diretorio + "/outra";
+    QDir().mkpath(outra);
+    usuario.pastas.enqueue(outra);
+    usuario.respostas.enqueue(true);
+    QCoreApplication::postEvent(&e,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    e.Button1->click();
+    QCOMPARE(usuario.Textos(), QStringList({"Interromper a exportação?",
+                                            "Exportação interrompida pelo usuário. Nenhum arquivo "
+                                            "foi criado."}));
+    QVERIFY(QDir(outra).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(e.comboPai->isEnabled());
+    if (!qEnvironmentVariableIsEmpty("TABULON_CAPTURA")) {
+        e.grab().save(qEnvironmentVariable("TABULON_CAPTURA"));
+    }
+#endif
 }
 
 void TesteExportacao::visualizadorLocalizaERepete() {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -105,6 +107,41 @@ TEST_F(Sistema, NomeLongoDemaisDitoComoTal) {
     }
     EXPECT_EQ(fd, kSemDescritor);
     EXPECT_TRUE(fs::exists(Caminho("curto.txt")));
+}
+
+TEST_F(Sistema, PublicaSemSubstituirNuncaTomaUmNomeUsado) {
+    Grava("a.tmp", "novo");
+    Grava("alvo.txt", "antigo");
+    fs::create_directory(pasta_ / "pasta.txt");
+    EXPECT_EQ(PublicaSemSubstituir(Caminho("a.tmp"), Caminho("alvo.txt")), kErroArquivoJaExiste);
+    EXPECT_EQ(PublicaSemSubstituir(Caminho("a.tmp"), Caminho("pasta.txt")), kErroArquivoJaExiste);
+    std::ifstream alvo(Caminho("alvo.txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(alvo), {}), "antigo");
+    ASSERT_EQ(PublicaSemSubstituir(Caminho("a.tmp"), Caminho("livre.txt")), 0);
+    EXPECT_FALSE(fs::exists(Caminho("a.tmp")));
+    std::ifstream livre(Caminho("livre.txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(livre), {}), "novo");
+}
+
+TEST_F(Sistema, ListaPastaPorPrefixo) {
+    for (const char* nome : {".x.tabulon-1", ".x.tabulon-2", "x.tabulon-3", ".y.tabulon-4"}) {
+        Grava(nome, "");
+    }
+    std::vector<std::string> nomes;
+    ASSERT_EQ(ListaPasta(pasta_.string() + "/", ".x.tabulon-", nomes), 0);
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, (std::vector<std::string>{".x.tabulon-1", ".x.tabulon-2"}));
+    ASSERT_EQ(ListaPasta(pasta_.string(), "", nomes), 0);
+    EXPECT_EQ(nomes.size(), 4u) << "sem \".\" nem \"..\"";
+    EXPECT_NE(ListaPasta(Caminho("nao_existe"), "", nomes), 0);
+}
+
+TEST(SistemaProcessos, EsteProcessoExisteUmInexistenteNao) {
+    EXPECT_TRUE(ProcessoExiste(IdDoProcesso()));
+    EXPECT_FALSE(ProcessoExiste(0));
+    // Beyond every system's largest process number.
+    EXPECT_FALSE(ProcessoExiste(2147483000u));
+    EXPECT_FALSE(NomeDaMaquina().empty());
 }
 
 #ifndef _WIN32
