@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     std::size_t linhas = 0;
     int nivel = 0;
     std::string_view pai;
-    for (int i = 0; i < tabulon::NUM_ABAS && abas.Aba(i).visivel; ++i) {
+    for (int i = 0; i < abas.Quantidade() && abas.Aba(i).visivel; ++i) {
         const tabulon::AbaParaExportar aba{&abas.Grade(i), abas.Aba(i).legenda, i};
         todas.push_back(aba);
         linhas += tabulon::ContaLinhasDeDados(abas.Grade(i));

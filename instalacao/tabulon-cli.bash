@@ -33,11 +33,17 @@ _tabulon_cli() {
     # Options whose value is a fixed choice, a folder or an address.
     case $anterior in
         --formato)
-            if [[ $comando == verificar ]]; then
-                mapfile -t COMPREPLY < <(compgen -W 'texto csv' -- "$atual")
-            else
-                mapfile -t COMPREPLY < <(compgen -W 'csv xlsx' -- "$atual")
-            fi
+            case $comando in
+                verificar | comparar)
+                    mapfile -t COMPREPLY < <(compgen -W 'texto csv json' -- "$atual")
+                    ;;
+                exportar)
+                    mapfile -t COMPREPLY < <(compgen -W 'csv xlsx sqlite' -- "$atual")
+                    ;;
+                *)
+                    mapfile -t COMPREPLY < <(compgen -W 'csv xlsx' -- "$atual")
+                    ;;
+            esac
             return
             ;;
         -o | --pasta)

@@ -312,6 +312,9 @@ const std::map<std::string, std::string>& Exemplos() {
                     "  tabulon-cli ajustar --sped -r regras.aud janeiro.txt fevereiro.txt"},
         {"atualizar", "  tabulon-cli atualizar\n"
                       "  tabulon-cli atualizar --servidor http://espelho.exemplo.com.br"},
+        {"comparar", "  tabulon-cli comparar original.txt retificadora.txt\n"
+                     "  tabulon-cli comparar --formato csv janeiro.txt janeiro_ajustado.txt > "
+                     "diferencas.csv"},
         {"corrigir", "  tabulon-cli corrigir sped.txt\n"
                      "  tabulon-cli corrigir janeiro.txt fevereiro.txt"},
         {"exportar", "  tabulon-cli exportar --sped -o planilhas sped.txt\n"
@@ -320,11 +323,15 @@ const std::map<std::string, std::string>& Exemplos() {
                      "  tabulon-cli exportar --sped --formato xlsx -o planilhas sped.txt\n"
                      "  tabulon-cli exportar --sped --registros C100 --saida - sped.txt | less\n"
                      "  gunzip -c sped.txt.gz | tabulon-cli exportar --sped --registros C170 "
-                     "--saida c170.csv -"},
+                     "--saida c170.csv -\n"
+                     "  tabulon-cli exportar --sped --formato sqlite --com-pai "
+                     "C100:NUM_DOC,CHV_NFE -o banco sped.txt"},
         {"layout", "  tabulon-cli layout > layout.html"},
+        {"resumo", "  tabulon-cli resumo sped.txt"},
         {"traduzir", "  tabulon-cli traduzir regras.aud"},
         {"verificar", "  tabulon-cli verificar sped.txt\n"
                       "  tabulon-cli verificar -q --formato csv *.txt > problemas.csv\n"
+                      "  tabulon-cli verificar --estrito --formato json sped.txt\n"
                       "  gunzip -c sped.txt.gz | tabulon-cli verificar -"},
     };
     return exemplos;

@@ -8,6 +8,7 @@
 #include "cli/comando.h"
 #include "cli/opcoes_leitura.h"
 #include "export/colunas.h"
+#include "export/csv.h"
 #include "export/exportador.h"
 #include "layouts/cargadados.h"
 #include "layouts/leiautes_sped.h"

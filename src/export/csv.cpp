@@ -163,6 +163,30 @@ void AcrescentaBloco(const StringGrid& grade, std::string_view codigo, std::stri
     });
 }
 
+void EscreveBloco(const StringGrid& grade, std::string_view codigo,
+                  const std::function<void(std::string_view)>& escreve) {
+    constexpr std::size_t kLote = std::size_t{1} << 20; // handed out about a megabyte at a time
+    RegistroParaEscrita registro;
+    registro.codigo = std::string(codigo);
+    registro.grade = &grade;
+    std::string saida;
+    BlocoCsv bloco(saida);
+    bloco.Abre(registro);
+    LinhaParaEscrita e;
+    PercorreLinhasDeDados(grade, [&](const LinhaExportada& l) {
+        e.linha = &l;
+        bloco.Linha(e);
+        if (saida.size() >= kLote) {
+            escreve(saida);
+            saida.clear();
+        }
+        return true;
+    });
+    if (!saida.empty()) {
+        escreve(saida);
+    }
+}
+
 ResultadoExportacao ExportaXLS(const std::vector<AbaParaExportar>& abas, const std::string& pasta,
                                bool unicoArquivo, const std::tm& agora) {
     ObservadorExportacao observador;

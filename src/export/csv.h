@@ -8,6 +8,7 @@
 #include "export/exportador.h"
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ namespace tabulon {
 // up to the first row whose column 1 is blank, every column of the grid, CR LF line ends, in
 // Windows-1252 (cells that are not UTF-8 go byte for byte).
 void AcrescentaBloco(const StringGrid& grade, std::string_view codigo, std::string& saida);
+// The same, handed out in pieces of whole lines (a record's block may be larger than memory
+// should hold twice).
+void EscreveBloco(const StringGrid& grade, std::string_view codigo,
+                  const std::function<void(std::string_view)>& escreve);
 
 // Exporta in this format (see exportador.h).
 ResultadoExportacao ExportaXLS(const std::vector<AbaParaExportar>& abas, const std::string& pasta,

@@ -54,14 +54,19 @@ protected:
 TEST_F(CliHabitos, EntradaESaidaPadrao) {
     const int antes = CopiasDaEntrada();
     // "verificar -" checks what comes through the pipe, named "-".
+    // (this small file's totals are right; its content has errors of its own, which the
+    // content rules' tests look at)
     Resultado r = Roda({"verificar", "-"}, Junta(SpedCerto()));
-    EXPECT_EQ(r.codigo, kSucesso) << r.erros;
-    EXPECT_EQ(r.erros, "-: nenhum problema em 51 linhas (leiaute 017)\n");
+    EXPECT_EQ(r.erros.rfind("-: ", 0), 0u) << r.erros;
+    EXPECT_NE(r.erros.find(" em 51 linhas (leiaute 017)\n"), std::string::npos) << r.erros;
+    EXPECT_EQ(r.saida.find("QTD_REG_BLC"), std::string::npos) << r.saida;
     auto linhas = SpedCerto();
     Troca(linhas, "|9900|C100|2|", "|9900|C100|5|");
     r = Roda({"verificar", "-"}, Junta(linhas));
     EXPECT_EQ(r.codigo, kFalha);
-    EXPECT_EQ(r.saida, "-:31: 9900 [3] QTD_REG_BLC: 9900 C100: informado 5, encontrado 2\n");
+    EXPECT_NE(r.saida.find("\n-:31: erro 9900 QTD_REG_BLC: C100: informado 5, encontrado 2\n"),
+              std::string::npos)
+        << r.saida;
 
     // "exportar --saida -": one record's CSV, byte for byte, on the standard output, read from
     // a file or from the standard input.
@@ -123,13 +128,14 @@ TEST_F(CliHabitos, TabelaDeInvocacoes) {
          kUsoIncorreto,
          "Argumento desconhecido: \"verifica\" (você quis dizer verificar?). Use \"tabulon-cli "
          "--help\" para ver os comandos."},
-        {{"verificar", "--formato", "json", sped},
+        {{"verificar", "--formato", "xml", sped},
          kUsoIncorreto,
-         "Valor inválido na opção --formato: \"json\" não é um dos valores aceitos (texto, "
-         "csv)."},
+         "Valor inválido na opção --formato: \"xml\" não é um dos valores aceitos (texto, "
+         "csv, json)."},
         {{"exportar", "--formato", "ods", "-o", "p", sped},
          kUsoIncorreto,
-         "Valor inválido na opção --formato: \"ods\" não é um dos valores aceitos (csv, xlsx)."},
+         "Valor inválido na opção --formato: \"ods\" não é um dos valores aceitos (csv, xlsx, "
+         "sqlite)."},
         {{"verificar", "--sped=1", sped}, kUsoIncorreto, "Argumento desconhecido: \"--sped=1\""},
         {{"atualizar", "--servidor", "ftp://espelho"},
          kUsoIncorreto,
@@ -138,12 +144,11 @@ TEST_F(CliHabitos, TabelaDeInvocacoes) {
          kUsoIncorreto,
          "Valor inválido na opção --servidor: falta o nome do servidor depois de http://."},
         // "--" ends the options: what follows is a file, even "-q" or "--help".
+        // (a file that cannot be read: exit 2, as for a file that is not SPED)
         {{"verificar", "--", "--help"},
-         kFalha,
+         2,
          "Não foi possível ler o arquivo \"--help\": arquivo ou pasta não encontrado."},
-        {{"verificar", "-q", naoExiste},
-         kFalha,
-         "Não foi possível ler o arquivo \"" + naoExiste + "\""},
+        {{"verificar", "-q", naoExiste}, 2, "Não foi possível ler o arquivo \"" + naoExiste + "\""},
     };
     for (const Caso& c : casos) {
         const Resultado r = Roda(c.argumentos);
@@ -167,8 +172,10 @@ TEST_F(CliHabitos, QuietCalaOAcompanhamento) {
         const Resultado r = Roda(argumentos);
         EXPECT_EQ(r.codigo, kFalha);
         EXPECT_EQ(r.erros, ""); // no summary per file
-        EXPECT_EQ(r.saida,
-                  errado + ":31: 9900 [3] QTD_REG_BLC: 9900 C100: informado 5, encontrado 2\n");
+        EXPECT_NE(r.saida.find("\n" + errado +
+                               ":31: erro 9900 QTD_REG_BLC: C100: informado 5, encontrado 2\n"),
+                  std::string::npos)
+            << r.saida;
     }
     EXPECT_NE(Roda({"verificar", sped}).erros, "");
 }

@@ -50,7 +50,7 @@ struct SpedCarregado {
     // The tabs of these codes (all visible ones when empty), in tab order.
     std::vector<AbaParaExportar> Abas(const std::vector<std::string>& codigos = {}) const {
         std::vector<AbaParaExportar> escolhidas;
-        for (int i = 0; i < NUM_ABAS && abas->Aba(i).visivel; ++i) {
+        for (int i = 0; i < abas->Quantidade() && abas->Aba(i).visivel; ++i) {
             const std::string codigo = CodigoParaExportacao(abas->Aba(i).legenda);
             if (codigos.empty() ||
                 std::find(codigos.begin(), codigos.end(), codigo) != codigos.end()) {

@@ -197,7 +197,7 @@ TEST_F(Exportador, PedidosImpossiveisNadaEGravado) {
         if (!c.comHierarquia) {
             opcoes.parentesco = {};
             abas.clear();
-            for (int i = 0; i < NUM_ABAS && semHierarquia->Aba(i).visivel; ++i) {
+            for (int i = 0; i < semHierarquia->Quantidade() && semHierarquia->Aba(i).visivel; ++i) {
                 if (CodigoParaExportacao(semHierarquia->Aba(i).legenda) == "C170") {
                     abas.push_back({&semHierarquia->Grade(i), semHierarquia->Aba(i).legenda, i});
                 }

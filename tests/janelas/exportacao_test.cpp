@@ -244,7 +244,7 @@ void TesteExportacao::exportaSqliteComCamposDoPai() {
                              "/sped/fiscal_completo_v018.txt");
     w.MenuItem2->trigger();
     int c170 = -1;
-    for (int i = 0; i < NUM_ABAS && w.AbaVisivel(i); ++i) {
+    for (int i = 0; i < static_cast<int>(w.StringGrids.size()) && w.AbaVisivel(i); ++i) {
         if (w.LegendaAba(i).startsWith("C170 ")) {
             c170 = i;
         }
