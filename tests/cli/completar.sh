@@ -45,7 +45,8 @@ confere "--saida --sped" "$CLI" exportar --s
 confere "--quiet" "$CLI" verificar --qu       # the tool's own options after a command
 confere "--servidor" "$CLI" atualizar --ser
 confere "texto" "$CLI" verificar --formato t
-confere "csv xlsx" "$CLI" exportar --formato ""
+confere "csv sqlite xlsx" "$CLI" exportar --formato ""
+confere "csv json texto" "$CLI" comparar --formato ""
 confere "planilhas" "$CLI" exportar -o pla
 confere "regras.aud" "$CLI" ajustar -r reg
 confere "outro.txt" "$CLI" verificar out
