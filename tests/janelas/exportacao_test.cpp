@@ -31,7 +31,9 @@
 
 using namespace tabulon;
 using namespace tabulon::teste;
+#if TABULON_SQLITE
 using tabulon::teste::BancoLido;
+#endif
 
 namespace {
 
