@@ -286,10 +286,7 @@ void AcoesGrade::AntesDaCarga() {
 
 void AcoesGrade::AposCarga(const ConfiguracaoCarga& config, const ResultadoCarga& resultado) {
     (void)resultado;
-    const int k = w_.comboLayout->currentIndex();
-    const ListaTextos& chaves = w_.estado.catalogo.LAYOUTS_DISPONIVEIS;
-    const bool sped = k > 0 && static_cast<std::size_t>(k - 1) < chaves.size() &&
-                      chaves[static_cast<std::size_t>(k - 1)] == "sped_fiscal";
+    const bool sped = config.leiauteSpedFiscal; // the SPED Fiscal layout is chosen
     // A file that does not say its SPED type (no 0000 first) is taken for EFD ICMS/IPI.
     const TipoSped tipo = w_.Abas().tipoSped;
     const ConsultaHierarquia hierarquia =

@@ -7,6 +7,7 @@
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
 #include "layouts/arquivo_sped.h"
+#include "layouts/arquivos_layout.h"
 #include "layouts/cargadados.h"
 
 #include <QAction>
@@ -130,11 +131,10 @@ void TformPrincipal::ReconheceArquivoSped(const QString& nome) {
     if (sped.tipo == TipoSped::NaoSped) {
         return;
     }
-    const ListaTextos& chaves = estado.catalogo.LAYOUTS_DISPONIVEIS;
-    const auto fiscal = std::find(chaves.begin(), chaves.end(), "sped_fiscal");
-    if (sped.tipo == TipoSped::Fiscal && fiscal != chaves.end()) {
+    if (const int layout = LayoutDoTipoSped(estado.catalogo.LAYOUTS_DISPONIVEIS, sped.tipo);
+        layout >= 0) {
         // The layout's own reading settings, as if the user had chosen it.
-        comboLayout->setCurrentIndex(static_cast<int>(fiscal - chaves.begin()) + 1);
+        comboLayout->setCurrentIndex(layout + 1);
         comboLayoutChange();
     }
     if (EmBranco(U(editDelimitador->text()))) {

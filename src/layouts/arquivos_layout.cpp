@@ -242,4 +242,13 @@ const std::string* LinhaDoLayout(const ListaTextos& lista, std::string_view chav
     return nullptr;
 }
 
+int LayoutDoTipoSped(const ListaTextos& chaves, TipoSped tipo) {
+    if (!TemLeiautesSped(tipo)) {
+        return -1;
+    }
+    const auto sped = std::find_if(chaves.begin(), chaves.end(),
+                                   [](const std::string& chave) { return ChaveSpedFiscal(chave); });
+    return sped == chaves.end() ? -1 : static_cast<int>(sped - chaves.begin());
+}
+
 } // namespace tabulon

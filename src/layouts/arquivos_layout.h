@@ -5,6 +5,7 @@
 
 #include "base/erros.h"
 #include "base/texto.h"
+#include "layouts/leiautes_sped.h"
 #include "layouts/tabelas.h"
 
 #include <functional>
@@ -93,5 +94,12 @@ const std::string* LinhaDoLayout(const ListaTextos& lista, std::string_view chav
 // A layout list's first line contains "sped_"; anything else (an error page saved by a failed
 // download, an empty file) is not a layout list.
 bool EhListaLayouts(const ListaTextos& linhas);
+
+// The layout of the catalogue `chaves` (keys in drop-down order) that a SPED file of `tipo` opens
+// with when the user has chosen none: its position in `chaves`, or -1 when there is none. The
+// SPED Fiscal layout serves EFD ICMS/IPI, EFD Contribuições and ECD alike: with it chosen, the
+// built-in tables give each file the fields of its own type and version. Another kind of SPED
+// file gets no layout, and numbered columns.
+int LayoutDoTipoSped(const ListaTextos& chaves, TipoSped tipo);
 
 } // namespace tabulon

@@ -168,13 +168,14 @@ void TesteArquivos::arquivoSemConfiguracaoFicaEscolhido() {
     w.buttonAtualiza->click();
     QCOMPARE(Celula(w, 0, 2, 2), QStringLiteral("d"));
 
-    // Any other SPED file gets the SPED reading settings, without a layout.
+    // A SPED file of a type without built-in layouts (an ECF) gets the SPED reading settings,
+    // without a layout. (EFD Contribuições and ECD get the layout: sped_versoes_test.cpp.)
     w.editDelimitador->clear();
-    const QString contribuicoes = Grava(t.temporario->path(), "pis.txt",
-                                        "|0000|006|0|||01012023|31012023|EMPRESA|\r\n"
-                                        "|9999|2|\r\n");
+    const QString ecf = Grava(t.temporario->path(), "ecf.txt",
+                              "|0000|LECF|0010|11222333000181|EMPRESA|\r\n"
+                              "|9999|2|\r\n");
     usuario.Limpa();
-    w.AbreArquivoDados(contribuicoes);
+    w.AbreArquivoDados(ecf);
     QCOMPARE(usuario.Textos(), QStringList());
     QCOMPARE(w.comboLayout->currentIndex(), 0);
     QCOMPARE(w.editDelimitador->text(), QStringLiteral("|"));

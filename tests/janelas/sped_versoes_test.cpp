@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -43,6 +44,8 @@ class TesteSpedVersoes : public QObject {
 private slots:
     void cabecalhosDaVersaoDoArquivo_data();
     void cabecalhosDaVersaoDoArquivo();
+    void layoutDoProprioTipoSemConfiguracao_data();
+    void layoutDoProprioTipoSemConfiguracao();
     void dicaEAssinatura();
     void filhosPelaHierarquiaDoTipo();
     void paginaDoLeiauteDeCadaTipo();
@@ -109,6 +112,66 @@ void TesteSpedVersoes::cabecalhosDaVersaoDoArquivo() {
     QVERIFY(aba >= 0);
     QCOMPARE(Celula(w, aba, coluna, 0), cabecalho);
     QVERIFY2(w.TextoStatus().contains(status), qPrintable(w.TextoStatus()));
+}
+
+void TesteSpedVersoes::layoutDoProprioTipoSemConfiguracao_data() {
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("coluna");
+    QTest::addColumn<QString>("cabecalho");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("pai"); // the parent of `codigo`, reached by "Registro pai"
+    QTest::newRow("EFD ICMS/IPI 017") << "fiscal_v017.txt"
+                                      << "K200" << 2 << "[2] DT_EST"
+                                      << "Leiaute 017."
+                                      << "K100";
+    QTest::newRow("Contribuições 004") << "contribuicoes_v004.txt"
+                                       << "M210" << 8 << "[8] VL_CONT_APUR"
+                                       << "EFD Contribuições, leiaute 004."
+                                       << "M200";
+    QTest::newRow("Contribuições 006") << "contribuicoes_v006.txt"
+                                       << "M210" << 8 << "[8] ALIQ_PIS"
+                                       << "EFD Contribuições, leiaute 006."
+                                       << "M200";
+    QTest::newRow("ECD 9.00") << "ecd_v9.txt"
+                              << "I155" << 4 << "[4] VL_SLD_INI"
+                              << "ECD, leiaute 9.00."
+                              << "I150";
+    QTest::newRow("ECD 8.00") << "ecd_v8.txt"
+                              << "I155" << 9 << "[9] IND_DC_FIN"
+                              << "ECD, leiaute 8.00 fora da tabela de leiautes: usado o leiaute "
+                                 "9.00, o mais próximo."
+                              << "I150";
+}
+
+// With no settings (no delimiter, no layout), a SPED file of each type whose layouts the program
+// carries opens with the SPED Fiscal layout chosen by itself, as the command line's --sped: the
+// fields and the record hierarchy of its own type and version.
+void TesteSpedVersoes::layoutDoProprioTipoSemConfiguracao() {
+    QFETCH(QString, arquivo);
+    QFETCH(QString, codigo);
+    QFETCH(int, coluna);
+    QFETCH(QString, cabecalho);
+    QFETCH(QString, status);
+    QFETCH(QString, pai);
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformPrincipal& w = *t.janela;
+    QCOMPARE(w.comboLayout->currentIndex(), 0);
+    QCOMPARE(w.editDelimitador->text(), QString());
+    w.AbreArquivoDados(kPasta + arquivo);
+    QCOMPARE(usuario.Textos(), QStringList());
+    QCOMPARE(w.comboLayout->currentText(), QStringLiteral("Sped Fiscal"));
+    QCOMPARE(w.editDelimitador->text(), QStringLiteral("|"));
+    QVERIFY2(w.TextoStatus().contains(status), qPrintable(w.TextoStatus()));
+    const int aba = AbaDe(w, codigo);
+    QVERIFY(aba >= 0);
+    QCOMPARE(Celula(w, aba, 1, 0), QStringLiteral("[1] REG"));
+    QCOMPARE(Celula(w, aba, coluna, 0), cabecalho);
+    w.AtivaAba(aba);
+    w.DefineLinhaAtual(aba, 1);
+    w.Grades().RegistroPai();
+    QCOMPARE(w.AbaAtiva(), AbaDe(w, pai));
 }
 
 void TesteSpedVersoes::dicaEAssinatura() {

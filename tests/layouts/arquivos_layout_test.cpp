@@ -259,5 +259,24 @@ TEST(CatalogoLocal, ConfiguracoesPelaChave) {
     EXPECT_EQ(ChaveDaLinha(" a b ;|"), "a b");
 }
 
+// The layout a SPED file opens with when none is chosen: the SPED Fiscal layout for each type
+// with built-in tables, wherever it stands in the catalogue; none for the others.
+TEST(CatalogoLocal, LayoutDoTipoSped) {
+    const ListaTextos comSped = {"csv_simples", "sped_contribuicoes", "sped_fiscal"};
+    const ListaTextos semSped = {"csv_simples", "sped_contribuicoes"};
+    struct Caso {
+        TipoSped tipo;
+        int posicao; // in comSped
+    };
+    for (const Caso& c : {Caso{TipoSped::Fiscal, 2}, Caso{TipoSped::Contribuicoes, 2},
+                          Caso{TipoSped::Ecd, 2}, Caso{TipoSped::Outro, -1},
+                          Caso{TipoSped::Desconhecido, -1}, Caso{TipoSped::NaoSped, -1}}) {
+        SCOPED_TRACE(static_cast<int>(c.tipo));
+        EXPECT_EQ(LayoutDoTipoSped(comSped, c.tipo), c.posicao);
+        EXPECT_EQ(LayoutDoTipoSped(semSped, c.tipo), -1);
+    }
+    EXPECT_EQ(LayoutDoTipoSped({"SPED_Fiscal"}, TipoSped::Ecd), 0);
+}
+
 } // namespace
 } // namespace tabulon
