@@ -104,6 +104,54 @@ TEST_F(CliTiposSped, CorrigirEAjustarDeixamArquivoCertoComoEra) {
     }
 }
 
+// One wrong total per fixture of each type and version (ECD 8.00 read with leiaute 9.00's
+// table): verificar names its line, corrigir and the suggested actions of ajustar give back the
+// right file byte for byte.
+TEST_F(CliTiposSped, TotalErradoApontadoECorrigido) {
+    struct Caso {
+        const char* arquivo;
+        const char* certo;
+        const char* errado;
+        const char* problema; // the line verificar prints, after "ARQUIVO:"
+    };
+    const Caso casos[] = {
+        {"contribuicoes_v004.txt", "|M990|6|", "|M990|7|",
+         "30: erro M990 QTD_LIN_M: informado 7, encontrado 6"},
+        {"contribuicoes_v006.txt", "|9900|C170|1|", "|9900|C170|2|",
+         "49: erro 9900 QTD_REG_BLC: C170: informado 2, encontrado 1"},
+        {"ecd_v9.txt", "|I990|13|", "|I990|12|",
+         "19: erro I990 QTD_LIN_I: informado 12, encontrado 13"},
+        {"ecd_v8.txt", "|9999|58|", "|9999|57|",
+         "58: erro 9999 QTD_LIN: informado 57, encontrado 58"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const std::string certo = LeArquivo(kDados + c.arquivo);
+        std::string errado = certo;
+        const std::size_t onde = errado.find(c.certo);
+        ASSERT_NE(onde, std::string::npos);
+        errado.replace(onde, std::string(c.certo).size(), c.errado);
+        const std::string arquivo = Em(c.arquivo);
+        GravaArquivoAtomico(arquivo, errado);
+        const std::string acertado = Em(std::string("acertado_") + c.arquivo);
+
+        const Resultado verificar = Roda({"verificar", arquivo});
+        EXPECT_EQ(verificar.codigo, kFalha);
+        EXPECT_EQ(verificar.saida, arquivo + ":" + c.problema + "\n");
+
+        const Resultado corrigir = Roda({"corrigir", arquivo});
+        EXPECT_EQ(corrigir.codigo, kSucesso) << corrigir.erros;
+        EXPECT_NE(corrigir.saida.find("1 total corrigido"), std::string::npos) << corrigir.saida;
+        EXPECT_EQ(LeArquivo(acertado), certo);
+        std::filesystem::remove(acertado);
+
+        const Resultado ajustar = Roda({"ajustar", "--sped", "--sugeridas", arquivo});
+        EXPECT_EQ(ajustar.codigo, kSucesso) << ajustar.erros;
+        EXPECT_EQ(LeArquivo(acertado), certo);
+        EXPECT_EQ(LeArquivo(arquivo), errado); // the input is never changed
+    }
+}
+
 TEST_F(CliTiposSped, PaginaDoLeiauteDeCadaTipoEVersao) {
     struct Caso {
         std::vector<std::string> argumentos;
