@@ -429,7 +429,8 @@ ResultadoCarga Carregador::Executa() {
     resultado.bytesAposDados = tamanhoArquivo - bytes_.size();
     resultado.avisoSped = avisoSped;
     if (!avisoSped.empty() && resultado.fim == FimCarga::Concluida) {
-        resultado.status = resultado.status ? *resultado.status + " " + avisoSped : avisoSped;
+        // The note first: on a narrow status bar the file's type and leiaute stay in sight.
+        resultado.status = resultado.status ? avisoSped + " " + *resultado.status : avisoSped;
     }
     estado_.EM_EXECUCAO = false;
     return resultado;
