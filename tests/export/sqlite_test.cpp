@@ -378,9 +378,9 @@ TEST_F(ExportacaoSqlite, LinhaDeComandoAcrescentaERecusaOMesmoArquivo) {
     const auto repetido = acrescenta(kOutro);
     EXPECT_EQ(repetido.codigo, cli::kFalha);
     EXPECT_EQ(repetido.saida, "");
-    EXPECT_NE(repetido.erros.find("O arquivo \"fiscal_v017.txt\" já está no banco \"" + banco +
-                                  "\""),
-              std::string::npos)
+    EXPECT_NE(
+        repetido.erros.find("O arquivo \"fiscal_v017.txt\" já está no banco \"" + banco + "\""),
+        std::string::npos)
         << repetido.erros;
     EXPECT_EQ(LeArquivo(banco), antes);
     EXPECT_EQ(Arquivos(), std::vector<std::string>{"ano.sqlite"});
