@@ -4,7 +4,8 @@
 //    sqlite3 shell's ".import" of the per-record standard CSV files of the same export; and the
 //    export's peak memory above the loaded file (goal: under 64 MB);
 //  - the cost of the parent fields (C100:NUM_DOC,CHV_NFE,DT_DOC,COD_PART on the rows below each
-//    C100) in each format: the records under C100, with and without them (goal: at most +20 %).
+//    C100) in each format: the records under C100, with and without them, the best of three runs
+//    each (goal: at most +20 %).
 //
 //   bench_exportacao ARQUIVO
 #include "carga_sped.h"
@@ -13,6 +14,7 @@
 #include "medicao.h"
 #include "registros/vinculos.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +56,9 @@ struct Tempo {
 void ZeraPico() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
+
+// Runs of each format with and without the parent fields.
+constexpr int kVezesPai = 3;
 
 long long TamanhoPasta(const std::string& pasta) {
     long long total = 0;
@@ -183,8 +188,16 @@ int main(int argc, char** argv) {
         sem.unicoArquivo = formato != tabulon::FormatoExportacao::CsvPadrao;
         auto com = sem;
         com.comPai = {tabulon::LeCamposDoPai("C100:NUM_DOC,CHV_NFE,DT_DOC,COD_PART")};
-        const Tempo semPai = exporta(abaixoDoC100, sem, destino);
-        const Tempo comPai = exporta(abaixoDoC100, com, destino);
+        // Runs of one and the other in turn, the best of each: the machine is shared.
+        Tempo semPai{1e9, 1e9};
+        Tempo comPai{1e9, 1e9};
+        for (int vez = 0; vez < kVezesPai; ++vez) {
+            for (auto [o, melhor] : {std::pair{&sem, &semPai}, std::pair{&com, &comPai}}) {
+                const Tempo t = exporta(abaixoDoC100, *o, destino);
+                melhor->parede = std::min(melhor->parede, t.parede);
+                melhor->processador = std::min(melhor->processador, t.processador);
+            }
+        }
         const double acrescimo = (comPai.parede / semPai.parede - 1) * 100;
         const double noProcessador = (comPai.processador / semPai.processador - 1) * 100;
         std::printf("    %-11s sem %s, com %s: %+.0f %% (processador: %+.0f %%)\n", nome,

@@ -4,39 +4,27 @@
 #include "base/arquivos.h"
 #include "base/codificacao.h"
 #include "export/escritor.h"
+#include "export/saida_texto.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tabulon {
 
 namespace {
 
-constexpr std::size_t kBloco = std::size_t{1} << 20;
-
-bool PrecisaDeAspas(std::string_view texto) {
-    return texto.find_first_of(";\"\r\n") != std::string_view::npos;
-}
+constexpr Aspas kAspas(';');
 
 // A cell as the spreadsheet reads it: Windows-1252, in double quotes (inner ones doubled) when
 // it holds the separator, a quote or a line break.
 void AcrescentaCelula(std::string_view celula, std::string& saida) {
-    std::string convertida;
-    if (!EhAscii(celula) && EhUtf8Valido(celula)) {
-        convertida = Utf8ParaCp1252(celula, '?');
-        celula = convertida;
-    }
-    if (!PrecisaDeAspas(celula)) {
-        saida.append(celula);
+    const unsigned classe = kAspas.Classe(celula);
+    if ((classe & kNaoAscii) != 0 && EhUtf8Valido(celula)) {
+        // The conversion keeps every ASCII byte: the quotes are asked for as before.
+        Aspas::Acrescenta(Utf8ParaCp1252(celula, '?'), classe, saida);
         return;
     }
-    saida += '"';
-    for (const char c : celula) {
-        if (c == '"') {
-            saida += '"';
-        }
-        saida += c;
-    }
-    saida += '"';
+    Aspas::Acrescenta(celula, classe, saida);
 }
 
 // The text of the blocks, record after record.
@@ -86,13 +74,15 @@ public:
                 saida_ += pai_;
             }
         }
+        // Every column of the grid: the row's cells, then the empty ones at once.
         const std::vector<std::string_view>& campos = *l.campos;
-        for (std::size_t c = 1; c < static_cast<std::size_t>(colunas_); ++c) {
+        const auto colunas = static_cast<std::size_t>(colunas_ - 1);
+        const std::size_t cheias = std::min(campos.size(), colunas);
+        for (std::size_t c = 0; c < cheias; ++c) {
             saida_ += ';';
-            if (c <= campos.size()) {
-                AcrescentaCelula(campos[c - 1], saida_);
-            }
+            AcrescentaCelula(campos[c], saida_);
         }
+        saida_.append(colunas - cheias, ';');
         saida_ += "\r\n";
     }
 
@@ -107,39 +97,25 @@ private:
 
 class Csv : public EscritorExportacao {
 public:
-    explicit Csv(const OpcoesExportacao& opcoes) : opcoes_(opcoes), bloco_(texto_) {}
+    explicit Csv(const OpcoesExportacao& opcoes) : opcoes_(opcoes), bloco_(saida_.Texto()) {}
 
     std::string_view Extensao() const override { return ".csv"; }
 
     void AbreArquivo(const std::string& caminho, const std::vector<const RegistroParaEscrita*>&,
                      ContadorProgresso&) override {
-        arquivo_ = std::make_unique<GravadorAtomico>(caminho, ModoDestino::NomeLivre);
-        if (opcoes_.permissoes != 0) {
-            arquivo_->UsaPermissoes(opcoes_.permissoes);
-        }
-        texto_.clear();
-        texto_.reserve(kBloco + 4096);
+        saida_.Abre(caminho, opcoes_.permissoes);
     }
     void AbreRegistro(const RegistroParaEscrita& registro) override { bloco_.Abre(registro); }
     void EscreveLinha(const LinhaParaEscrita& linha) override {
         bloco_.Linha(linha);
-        if (texto_.size() >= kBloco) {
-            arquivo_->Escreve(texto_);
-            texto_.clear();
-        }
+        saida_.Descarrega();
     }
     void FechaRegistro() override {}
-    std::string ConcluiArquivo() override {
-        arquivo_->Escreve(texto_);
-        texto_.clear();
-        arquivo_->Conclui();
-        return std::exchange(arquivo_, nullptr)->Destino();
-    }
+    std::string ConcluiArquivo() override { return saida_.Conclui(); }
 
 private:
     const OpcoesExportacao& opcoes_;
-    std::unique_ptr<GravadorAtomico> arquivo_;
-    std::string texto_;
+    SaidaTexto saida_;
     BlocoCsv bloco_;
 };
 

@@ -4,8 +4,8 @@
 // them), comma-separated with RFC 4180 quoting, LF line ends; numbers with a decimal point and
 // dates as ISO text, as the database holds them. One table per file: one record per file.
 #include "export/escritor.h"
+#include "export/saida_texto.h"
 
-#include "base/arquivos.h"
 #include "base/codificacao.h"
 
 #include <charconv>
@@ -15,22 +15,7 @@ namespace tabulon {
 
 namespace {
 
-constexpr std::size_t kBloco = std::size_t{1} << 20;
-
-void AcrescentaCampo(std::string_view texto, std::string& saida) {
-    if (texto.find_first_of(",\"\r\n") == std::string_view::npos) {
-        saida.append(texto);
-        return;
-    }
-    saida += '"';
-    for (const char c : texto) {
-        if (c == '"') {
-            saida += '"';
-        }
-        saida += c;
-    }
-    saida += '"';
-}
+constexpr Aspas kAspas(',');
 
 class CsvPadrao : public EscritorExportacao {
 public:
@@ -46,12 +31,7 @@ public:
                               std::to_string(registros.size()) +
                               " registros em um arquivo para cada um.");
         }
-        arquivo_ = std::make_unique<GravadorAtomico>(caminho, ModoDestino::NomeLivre);
-        if (opcoes_.permissoes != 0) {
-            arquivo_->UsaPermissoes(opcoes_.permissoes);
-        }
-        texto_.clear();
-        texto_.reserve(kBloco + 4096);
+        saida_.Abre(caminho, opcoes_.permissoes);
     }
 
     void AbreRegistro(const RegistroParaEscrita& r) override {
@@ -62,7 +42,7 @@ public:
             if (c > 0) {
                 texto_ += ',';
             }
-            AcrescentaCampo(nomes[c], texto_);
+            kAspas.Acrescenta(nomes[c], texto_);
         }
         texto_ += '\n';
     }
@@ -98,20 +78,12 @@ public:
             }
         }
         texto_ += '\n';
-        if (texto_.size() >= kBloco) {
-            arquivo_->Escreve(texto_);
-            texto_.clear();
-        }
+        saida_.Descarrega();
     }
 
     void FechaRegistro() override {}
 
-    std::string ConcluiArquivo() override {
-        arquivo_->Escreve(texto_);
-        texto_.clear();
-        arquivo_->Conclui();
-        return std::exchange(arquivo_, nullptr)->Destino();
-    }
+    std::string ConcluiArquivo() override { return saida_.Conclui(); }
 
 private:
     void Valor(std::string_view campo, const ColunaPlanilha& coluna, bool utf8) {
@@ -127,15 +99,15 @@ private:
             }
             break;
         case ValorDeDados::Tipo::Texto:
-            AcrescentaCampo(valor.texto, texto_);
+            kAspas.Acrescenta(valor.texto, texto_);
             break;
         }
     }
 
     const OpcoesExportacao& opcoes_;
-    std::unique_ptr<GravadorAtomico> arquivo_;
+    SaidaTexto saida_;
+    std::string& texto_ = saida_.Texto();
     const RegistroParaEscrita* registro_ = nullptr;
-    std::string texto_;
     std::string buffer_;
     ValoresDoPaiRepetidos repetidos_;
     std::string pai_; // the parent's values as the last row had them

@@ -39,28 +39,23 @@ struct LinhaParaEscrita {
     // One value per column of colunasPai (empty where the row has no such ancestor).
     const std::vector<std::string_view>* camposPai = nullptr;
     bool utf8Pai = true; // the ancestors' lines are UTF-8 (else Windows-1252)
+    // Changes whenever the parent values do (the rows below one parent share it; never 0).
+    std::uint64_t versaoPai = 0;
 };
 
-// Tells whether a row's parent values are the very ones of the row before (views of the same
-// ancestor lines), so that a writer renders them once for all the rows below one parent.
+// Tells whether a row's parent values are the very ones of the row before, so that a writer
+// renders them once for all the rows below one parent.
 class ValoresDoPaiRepetidos {
 public:
-    void Reinicia() { anteriores_.clear(); }
+    void Reinicia() { anterior_ = 0; }
     bool Repetidos(const LinhaParaEscrita& linha) {
-        const std::vector<std::string_view>& valores = *linha.camposPai;
-        bool iguais = valores.size() == anteriores_.size() && !valores.empty();
-        for (std::size_t i = 0; iguais && i < valores.size(); ++i) {
-            iguais = valores[i].data() == anteriores_[i].data() &&
-                     valores[i].size() == anteriores_[i].size();
-        }
-        if (!iguais) {
-            anteriores_.assign(valores.begin(), valores.end());
-        }
+        const bool iguais = anterior_ != 0 && linha.versaoPai == anterior_;
+        anterior_ = linha.versaoPai;
         return iguais;
     }
 
 private:
-    std::vector<std::string_view> anteriores_;
+    std::uint64_t anterior_ = 0;
 };
 
 // The writer of a format. The loop calls, for each output file: AbreArquivo; for each of its

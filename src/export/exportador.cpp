@@ -80,6 +80,7 @@ bool SoDigitos(std::string_view texto) {
 struct Juncao {
     int abaAncestral = -1;
     std::vector<int> colunas; // grid columns of the ancestor's fields
+    int ultimaColuna = 0;     // the last of them
     std::size_t inicio = 0;   // where its values start among the row's parent values
 };
 
@@ -146,6 +147,43 @@ int ColunaDoCampo(const DescricaoColunas* colunas, const std::string& registro,
     }
     throw ErroArquivo("O registro " + registro + " não tem o campo \"" + ParaExibicao(campo) +
                       "\".");
+}
+
+// The ancestor line whose fields were cut last for a join: the rows below one parent come one
+// after the other.
+struct Ancestral {
+    LinhaAba linha;
+    std::vector<std::string_view> valores; // the join's fields, in its order
+    std::vector<std::string_view> campos;  // the line's fields up to the last one joined
+    bool utf8 = true;                      // the line is shown as UTF-8 (else Windows-1252)
+};
+
+// Cuts the fields of `juncao` from the ancestor's line, only as far as the last one asked for.
+void CortaAncestral(const StringGrid& grade, int row, const Juncao& juncao, Ancestral& u) {
+    u.valores.assign(juncao.colunas.size(), std::string_view());
+    u.campos.clear();
+    u.utf8 = true;
+    std::string_view dados;
+    char delimitador = '\0';
+    if (!grade.DadosArquivo(row, dados, delimitador)) {
+        return; // the links know the file's lines only
+    }
+    while (u.campos.size() < static_cast<std::size_t>(juncao.ultimaColuna)) {
+        const auto fim = dados.find(delimitador);
+        u.campos.push_back(dados.substr(0, fim));
+        if (fim == std::string_view::npos) {
+            break;
+        }
+        dados.remove_prefix(fim + 1);
+    }
+    for (std::size_t c = 0; c < juncao.colunas.size(); ++c) {
+        const auto i = static_cast<std::size_t>(juncao.colunas[c] - 1);
+        if (i < u.campos.size()) {
+            u.valores[c] = u.campos[i];
+        }
+    }
+    const std::string_view bytes = grade.LinhaArquivo(row);
+    u.utf8 = EhAscii(bytes) || EhUtf8Valido(bytes);
 }
 
 class Exportador {
@@ -266,6 +304,7 @@ private:
                 ColunaPlanilha nova = coluna ? *coluna : ColunaPlanilha{};
                 nova.nome = registro + "_" + (coluna ? coluna->nome : std::to_string(c));
                 juncao.colunas.push_back(c);
+                juncao.ultimaColuna = std::max(juncao.ultimaColuna, c);
                 colunas.push_back(std::move(nova));
             }
             bool algum = false;
@@ -315,18 +354,15 @@ private:
         std::vector<std::string_view> camposPai(r.colunasPai.size());
         // The ancestor line whose fields were cut last, per join: the rows below one parent
         // come one after the other.
-        struct Ultima {
-            LinhaAba linha;
-            std::vector<std::string_view> campos;
-            bool utf8 = true;
-        };
-        std::vector<Ultima> ultimas(p.juncoes.size());
+        std::vector<Ancestral> ultimas(p.juncoes.size());
         LinhaParaEscrita e;
         e.camposPai = &camposPai;
+        e.versaoPai = ++versaoPai_;
         PercorreLinhasDeDados(*p.aba->grade, [&](const LinhaExportada& l) {
             e.linha = &l;
             e.linhaPai = 0;
             e.utf8Pai = true;
+            bool mudou = false;
             if (r.comLinhaPai) {
                 const AbasRegistro& abas = *parentesco.abas;
                 const LinhaAba pai = parentesco.vinculos->Pai(abas, {p.aba->aba, l.row});
@@ -341,28 +377,28 @@ private:
                          ++nivel) {
                         a = parentesco.vinculos->Pai(abas, a);
                     }
-                    Ultima& u = ultimas[j];
+                    Ancestral& u = ultimas[j];
+                    const auto inicio =
+                        camposPai.begin() + static_cast<std::ptrdiff_t>(juncao.inicio);
                     if (!a.Valida() || a.aba != juncao.abaAncestral) {
-                        u = Ultima{};
-                        for (std::size_t c = 0; c < juncao.colunas.size(); ++c) {
-                            camposPai[juncao.inicio + c] = {};
+                        if (u.linha.Valida()) {
+                            u.linha = LinhaAba{};
+                            std::fill_n(inicio, juncao.colunas.size(), std::string_view());
+                            mudou = true;
                         }
                         continue;
                     }
                     if (!(u.linha == a)) {
                         u.linha = a;
-                        const StringGrid& grade = abas.Grade(a.aba);
-                        grade.CamposArquivo(a.row, u.campos);
-                        const std::string_view bytes = grade.LinhaArquivo(a.row);
-                        u.utf8 = EhAscii(bytes) || EhUtf8Valido(bytes);
-                    }
-                    for (std::size_t c = 0; c < juncao.colunas.size(); ++c) {
-                        const auto i = static_cast<std::size_t>(juncao.colunas[c] - 1);
-                        camposPai[juncao.inicio + c] =
-                            i < u.campos.size() ? u.campos[i] : std::string_view();
+                        CortaAncestral(abas.Grade(a.aba), a.row, juncao, u);
+                        std::copy(u.valores.begin(), u.valores.end(), inicio);
+                        mudou = true;
                     }
                     e.utf8Pai = e.utf8Pai && u.utf8;
                 }
+            }
+            if (mudou) {
+                e.versaoPai = ++versaoPai_;
             }
             visita(e);
             return true;
@@ -376,6 +412,7 @@ private:
     std::vector<PlanoRegistro> registros_;
     std::vector<PlanoArquivo> arquivos_;
     bool unico_ = false;
+    std::uint64_t versaoPai_ = 0; // see LinhaParaEscrita::versaoPai
 };
 
 std::unique_ptr<EscritorExportacao> CriaEscritor(const OpcoesExportacao& opcoes) {

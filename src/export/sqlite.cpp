@@ -514,6 +514,7 @@ private:
         }
         insere_ = std::make_unique<Comando>(*banco_, sql + ") VALUES (" + valores + ")");
         buffers_.resize(colunas.size());
+        repetidos_.Reinicia();
         sqlite3_bind_int64(**insere_, 1, arquivo_);
     }
 
@@ -537,9 +538,14 @@ private:
         }
         const RegistroParaEscrita& r = *registro_;
         int indice = 4;
-        for (std::size_t c = 0; c < r.colunasPai.size(); ++c, ++indice) {
-            Valor(stmt, indice, (*e.camposPai)[c], r.colunasPai[c], e.utf8Pai);
+        // A statement keeps its values between rows: the parent's are bound once per parent.
+        if (!r.colunasPai.empty() && !repetidos_.Repetidos(e)) {
+            for (std::size_t c = 0; c < r.colunasPai.size(); ++c) {
+                Valor(stmt, indice + static_cast<int>(c), (*e.camposPai)[c], r.colunasPai[c],
+                      e.utf8Pai);
+            }
         }
+        indice += static_cast<int>(r.colunasPai.size());
         const std::vector<std::string_view>& campos = *l.campos;
         for (std::size_t c = 0; c < r.colunas.size(); ++c, ++indice) {
             Valor(stmt, indice, c < campos.size() ? campos[c] : std::string_view(), r.colunas[c],
@@ -612,6 +618,7 @@ private:
     const RegistroParaEscrita* registro_ = nullptr;
     std::unique_ptr<Comando> insere_;
     std::vector<std::string> buffers_; // converted values, one per bound column
+    ValoresDoPaiRepetidos repetidos_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // The database export, read back with the sqlite3 library: tables, columns and types, row counts,
 // sums, parent lines and the join views checked against the file's own lines; adding a second
 // file, refusing the same file twice; a killed or full-disk export leaves no database.
+#include "cli/roda_cli.h"
 #include "export/apoio_exportacao.h"
 #include "export/le_banco.h"
 
@@ -317,7 +318,75 @@ TEST_F(ExportacaoSqlite, MortaOuSemEspacoNaoDeixaBancoNoNomeFinal) {
     const auto r = Exporta(sped, opcoes);
     EXPECT_EQ(Arquivos(), r.arquivos);
 }
+
+TEST_F(ExportacaoSqlite, AcrescimoSemEspacoOuMortoDeixaOBancoComoEstava) {
+    const std::string banco = prefixo + "ano.sqlite";
+    const SpedCarregado primeiro(kOutro);
+    OpcoesExportacao opcoes = primeiro.Opcoes(FormatoExportacao::Sqlite);
+    opcoes.banco = banco;
+    Exporta(primeiro, opcoes);
+    const std::string antes = LeArquivo(banco);
+
+    const SpedCarregado segundo(kCompleto);
+    OpcoesExportacao mais = segundo.Opcoes(FormatoExportacao::Sqlite);
+    mais.banco = banco;
+    // Room for the copy of the database and a few pages more: the new rows do not fit.
+    const int cheio = EmOutroProcesso([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const auto tamanho = static_cast<rlim_t>(antes.size() + 8192);
+        const rlimit limite{tamanho, tamanho};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        Exporta(segundo, mais);
+    });
+    ASSERT_TRUE(WIFEXITED(cheio));
+    EXPECT_EQ(WEXITSTATUS(cheio), 3);
+    EXPECT_EQ(LeArquivo(banco), antes);
+    EXPECT_EQ(Arquivos(), std::vector<std::string>{"ano.sqlite"});
+
+    const int morta = EmOutroProcesso([&] {
+        Morre morre(pasta);
+        tabulon::Exporta(segundo.Abas(), prefixo, mais, morre);
+    });
+    ASSERT_TRUE(WIFSIGNALED(morta));
+    EXPECT_EQ(LeArquivo(banco), antes);
+
+    // Afterwards the same file goes in whole.
+    Exporta(segundo, mais);
+    const BancoLido lido(banco);
+    EXPECT_EQ(lido.Um("SELECT count(*) FROM arquivo"), "2");
+    const std::vector<LinhaSped> linhas = Dados(kCompleto);
+    const auto c100 = std::count_if(linhas.begin(), linhas.end(),
+                                    [](const LinhaSped& l) { return l.campos[0] == "C100"; });
+    EXPECT_EQ(lido.Um("SELECT count(*) FROM C100 WHERE arquivo = 2"), std::to_string(c100));
+}
 #endif
+
+// The command line: a database made, another file added, the same file refused with its
+// reason and the database left byte for byte as it was.
+TEST_F(ExportacaoSqlite, LinhaDeComandoAcrescentaERecusaOMesmoArquivo) {
+    const std::string banco = prefixo + "ano.sqlite";
+    const auto acrescenta = [&](const std::string& arquivo) {
+        return cli::teste::Roda({"exportar", "--sped", "--acrescentar", banco, arquivo});
+    };
+    const auto primeiro = acrescenta(kCompleto);
+    ASSERT_EQ(primeiro.codigo, cli::kSucesso) << primeiro.erros;
+    EXPECT_EQ(primeiro.saida, banco + "\n");
+    const auto segundo = acrescenta(kOutro);
+    ASSERT_EQ(segundo.codigo, cli::kSucesso) << segundo.erros;
+    const std::string antes = LeArquivo(banco);
+
+    const auto repetido = acrescenta(kOutro);
+    EXPECT_EQ(repetido.codigo, cli::kFalha);
+    EXPECT_EQ(repetido.saida, "");
+    EXPECT_NE(
+        repetido.erros.find("O arquivo \"fiscal_v017.txt\" já está no banco \"" + banco + "\""),
+        std::string::npos)
+        << repetido.erros;
+    EXPECT_EQ(LeArquivo(banco), antes);
+    EXPECT_EQ(Arquivos(), std::vector<std::string>{"ano.sqlite"});
+    EXPECT_EQ(BancoLido(banco).Um("SELECT group_concat(nome, ' ') FROM arquivo"),
+              "fiscal_completo_v018.txt fiscal_v017.txt");
+}
 
 } // namespace
 } // namespace tabulon
