@@ -163,5 +163,28 @@ TEST_F(Vinculos, LocalizaLinhaDoArquivo) {
     }
 }
 
+// An edited row is no longer backed by the file but still stands for its line: parents below
+// it and the row itself must still be found.
+TEST_F(Vinculos, LinhaEditadaContinuaNaHierarquia) {
+    const std::string arquivo = "|0000|x|\r\n|C001|0|\r\n|C100|a|\r\n|C190|1|\r\n|C100|b|\r\n"
+                                "|C190|2|\r\n|C100|c|\r\n|C190|3|\r\n|9999|9|\r\n";
+    Carrega(arquivo);
+    const int c100 = Aba("C100");
+    const int c190 = Aba("C190");
+    for (const int editada : {1, 2, 3}) {
+        Carrega(arquivo);
+        abas.Grade(c100).SetCells(2, editada, "mudado");
+        ASSERT_FALSE(abas.Grade(c100).EhLinhaArquivo(editada));
+        for (int row = 1; row <= 3; ++row) {
+            const LinhaAba pai = vinculos.Pai(abas, {c190, row});
+            EXPECT_EQ(pai.aba, c100) << editada << " " << row;
+            EXPECT_EQ(pai.row, row) << editada << " " << row;
+        }
+        const LinhaAba propria = LocalizaLinhaArquivo(abas, 3 + 2 * (editada - 1));
+        EXPECT_EQ(propria.aba, c100) << editada;
+        EXPECT_EQ(propria.row, editada) << editada;
+    }
+}
+
 } // namespace
 } // namespace tabulon
