@@ -21,9 +21,13 @@ using teste::Indice;
 using teste::Junta;
 using teste::Lista;
 
-Declaracao Le() { return teste::LeDeclaracao(kArquivo); }
+Declaracao Le() {
+    return teste::LeDeclaracao(kArquivo);
+}
 
-ResultadoVerificacao Verifica(const std::string& bytes) { return teste::VerificaTexto(bytes); }
+ResultadoVerificacao Verifica(const std::string& bytes) {
+    return teste::VerificaTexto(bytes);
+}
 
 TEST(DeclaracaoCompleta, NadaARelatar) {
     const Declaracao d = Le();

@@ -62,25 +62,28 @@ TEST(DeclaracaoVarejo, FalhasPostasNumaCopia) {
     const std::vector<Caso> casos = {
         {"ICMS de um C490 a mais", "|C490|000|5102|18,00|", "|19,17|", "|20,17|", "|E110|",
          "E110_VL_TOT_DEBITOS", "E110", "VL_TOT_DEBITOS",
-         "3355,29; soma do ICMS das sa\xC3\xAD" "das do per\xC3\xAD" "odo 3356,29 (diferen\xC3\xA7" "a 1,00)"},
+         "3355,29; soma do ICMS das sa\xC3\xAD"
+         "das do per\xC3\xAD"
+         "odo 3356,29 (diferen\xC3\xA7"
+         "a 1,00)"},
         {"ICMS de um C850 a menos", "|C850|000|5102|18,00|", "|19,17||", "|18,17||", "|E110|",
          "E110_VL_TOT_DEBITOS", "E110", "VL_TOT_DEBITOS", ""},
         {"base de um C190 de NFC-e", "|C190|000|5102|18,00|94,50|", "|94,50|94,50|",
          "|94,50|95,50|", "|C100|1|0||65|00|1|15821|", "C100_SOMA_C190", "C100", "VL_BC_ICMS",
-         "94,50; soma dos C190 95,50 (diferen\xC3\xA7" "a 1,00)"},
-        {"dígito da chave de uma NFC-e", "|C100|1|0||65|00|1|15822|", "1301107548|",
-         "1301107549|", "", "C100_CHV_NFE_DV", "C100", "CHV_NFE", ""},
+         "94,50; soma dos C190 95,50 (diferen\xC3\xA7"
+         "a 1,00)"},
+        {"dígito da chave de uma NFC-e", "|C100|1|0||65|00|1|15822|", "1301107548|", "1301107549|",
+         "", "C100_CHV_NFE_DV", "C100", "CHV_NFE", ""},
         {"NFC-e com CFOP interestadual", "|C190|000|5102|18,00|94,50|", "|5102|", "|6102|", "",
          "C190_CFOP_NFCE", "C190", "CFOP", ""},
-        {"item de compra sem 0200", "|C170|1|5001|", "|5001|", "|5002|", "",
-         "C170_COD_ITEM_0200", "C170", "COD_ITEM",
-         "item \"5002\" n\xC3\xA3o est\xC3\xA1 no registro 0200"},
+        {"item de compra sem 0200", "|C170|1|5001|", "|5001|", "|5002|", "", "C170_COD_ITEM_0200",
+         "C170", "COD_ITEM", "item \"5002\" n\xC3\xA3o est\xC3\xA1 no registro 0200"},
         {"item de cupom de ECF sem 0200", "|C470|1002|", "|1002|", "|1009|", "",
          "C470_COD_ITEM_0200", "C470", "COD_ITEM", ""},
         {"item do resumo diário sem 0200", "|C425|1002|", "|1002|", "|1009|", "",
          "C425_COD_ITEM_0200", "C425", "COD_ITEM", ""},
-        {"unidade de cupom de ECF sem 0190", "|C470|1002|", "|UN|", "|PC|", "",
-         "C470_UNID_0190", "C470", "UNID", ""},
+        {"unidade de cupom de ECF sem 0190", "|C470|1002|", "|UN|", "|PC|", "", "C470_UNID_0190",
+         "C470", "UNID", ""},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
