@@ -246,29 +246,34 @@ TEST(RegrasConteudo, CadaRegraNaSuaLinha) {
     };
     const std::string cupom = Chave("35", "2403", teste::kCnpjEmpresa, "59", 900, 3001);
     auto sat = [&](std::string item, std::string unid) {
-        return InsereDepois(
-            "|C590|",
-            {LinhaSped("C800", {{"COD_MOD", "59"},      {"COD_SIT", "00"},
-                                {"NUM_CFE", "3001"},    {"DT_DOC", "16032024"},
-                                {"VL_CFE", "20,00"},    {"VL_PIS", "0,00"},
-                                {"VL_COFINS", "0,00"},  {"NR_SAT", "900012345"},
-                                {"CHV_CFE", cupom},     {"VL_DESC", "0,00"},
-                                {"VL_MERC", "20,00"},   {"VL_OUT_DA", "0,00"},
-                                {"VL_ICMS", "0,00"},    {"VL_PIS_ST", "0,00"},
-                                {"VL_COFINS_ST", "0,00"}}),
-             LinhaSped("C810", {{"NUM_ITEM", "1"},
-                                {"COD_ITEM", item},
-                                {"QTD", "2"},
-                                {"UNID", unid},
-                                {"VL_ITEM", "20,00"},
-                                {"CST_ICMS", "060"},
-                                {"CFOP", "5405"}}),
-             LinhaSped("C850", {{"CST_ICMS", "060"},
-                                {"CFOP", "5405"},
-                                {"ALIQ_ICMS", "0"},
-                                {"VL_OPR", "20,00"},
-                                {"VL_BC_ICMS", "0,00"},
-                                {"VL_ICMS", "0,00"}})});
+        return InsereDepois("|C590|", {LinhaSped("C800", {{"COD_MOD", "59"},
+                                                          {"COD_SIT", "00"},
+                                                          {"NUM_CFE", "3001"},
+                                                          {"DT_DOC", "16032024"},
+                                                          {"VL_CFE", "20,00"},
+                                                          {"VL_PIS", "0,00"},
+                                                          {"VL_COFINS", "0,00"},
+                                                          {"NR_SAT", "900012345"},
+                                                          {"CHV_CFE", cupom},
+                                                          {"VL_DESC", "0,00"},
+                                                          {"VL_MERC", "20,00"},
+                                                          {"VL_OUT_DA", "0,00"},
+                                                          {"VL_ICMS", "0,00"},
+                                                          {"VL_PIS_ST", "0,00"},
+                                                          {"VL_COFINS_ST", "0,00"}}),
+                                       LinhaSped("C810", {{"NUM_ITEM", "1"},
+                                                          {"COD_ITEM", item},
+                                                          {"QTD", "2"},
+                                                          {"UNID", unid},
+                                                          {"VL_ITEM", "20,00"},
+                                                          {"CST_ICMS", "060"},
+                                                          {"CFOP", "5405"}}),
+                                       LinhaSped("C850", {{"CST_ICMS", "060"},
+                                                          {"CFOP", "5405"},
+                                                          {"ALIQ_ICMS", "0"},
+                                                          {"VL_OPR", "20,00"},
+                                                          {"VL_BC_ICMS", "0,00"},
+                                                          {"VL_ICMS", "0,00"}})});
     };
 
     const std::vector<Caso> casos = {
@@ -624,6 +629,27 @@ TEST(RegrasConteudo, CadaRegraNaSuaLinha) {
     // Every rule of the table has its case.
     for (const DescricaoRegra& regra : RegrasDeConteudo()) {
         EXPECT_TRUE(testadas.count(std::string(regra.id)) == 1) << regra.id << " sem caso";
+    }
+}
+
+// A document given three times: the second and the third are reported, each at its own line
+// and naming the first, in the order of the lines.
+TEST(RegrasConteudo, DocumentoRepetidoTresVezes) {
+    const std::string propria = Chave("35", "2403", teste::kCnpjEmpresa, "55", 1, 9001);
+    Linhas linhas = RetornoSemTotais();
+    InsereDepois("|C190|000|5102|",
+                 {C100Vazio({{"CHV_NFE", propria}}), C100Vazio({{"CHV_NFE", propria}}),
+                  C100Vazio({{"CHV_NFE", propria}})})(linhas);
+    linhas = ComTotais(linhas);
+    const std::size_t primeira = Indice(linhas, "|C100|1|0||55|02|") + 1;
+    const ResultadoVerificacao r = Verifica(linhas);
+    ASSERT_EQ(r.problemas.size(), 2u) << Lista(r);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.problemas[i].regra, "C100_CHAVE_UNICA");
+        EXPECT_EQ(r.problemas[i].linha, primeira + 1 + i);
+        EXPECT_EQ(r.problemas[i].mensagem,
+                  "documento repetido: o mesmo C100 j\xC3\xA1 est\xC3\xA1 na linha " +
+                      std::to_string(primeira));
     }
 }
 
