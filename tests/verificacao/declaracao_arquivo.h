@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real-shaped returns of the tests read as lines (without their CR LF) and the bytes after
-// 9999, joined back after a test changes a line, checked, and their problems listed for a
-// failure's message.
+// 9999, joined back after a test changes a line.
 #pragma once
 
 #include "base/arquivos.h"
+#include "verificacao/sped_exemplo.h"
 #include "verificacao/verificacao.h"
 
 #include <cstddef>
@@ -44,20 +44,6 @@ inline std::string Junta(const Declaracao& d) {
         texto += l + "\r\n";
     }
     return texto + d.assinatura;
-}
-
-inline ResultadoVerificacao VerificaTexto(const std::string& bytes) {
-    ObservadorVerificacao observador;
-    return VerificaSped(bytes, observador);
-}
-
-inline std::string Lista(const ResultadoVerificacao& r) {
-    std::string texto;
-    for (const Problema& p : r.problemas) {
-        texto += std::to_string(p.linha) + " " + p.regra + " " + p.registro + " [" +
-                 std::to_string(p.campo) + "] " + p.mensagem + "\n";
-    }
-    return texto;
 }
 
 // Index of the line that starts with `inicio`; fails the test when there is none.

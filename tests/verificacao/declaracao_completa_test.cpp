@@ -19,14 +19,13 @@ const std::string kArquivo = std::string(TABULON_DADOS_TESTE) + "/sped/fiscal_co
 using teste::Declaracao;
 using teste::Indice;
 using teste::Junta;
-using teste::Lista;
 
 Declaracao Le() {
     return teste::LeDeclaracao(kArquivo);
 }
 
 ResultadoVerificacao Verifica(const std::string& bytes) {
-    return teste::VerificaTexto(bytes);
+    return VerificaTextoSped(bytes);
 }
 
 TEST(DeclaracaoCompleta, NadaARelatar) {
@@ -37,7 +36,7 @@ TEST(DeclaracaoCompleta, NadaARelatar) {
     ASSERT_GT(d.assinatura.size(), 100u);
 
     const ResultadoVerificacao r = Verifica(Junta(d));
-    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+    EXPECT_EQ(r.totalProblemas, 0u) << ListaProblemas(r);
     EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
     EXPECT_EQ(r.leiaute, "018");
     EXPECT_TRUE(r.avisos.empty());
@@ -52,7 +51,7 @@ TEST(DeclaracaoCompleta, NadaARelatar) {
         copia.linhas[0].replace(6, 3, versao);
         const ResultadoVerificacao outra = Verifica(Junta(copia));
         EXPECT_EQ(outra.leiaute, versao);
-        ASSERT_EQ(outra.problemas.size(), 1u) << Lista(outra);
+        ASSERT_EQ(outra.problemas.size(), 1u) << ListaProblemas(outra);
         EXPECT_EQ(outra.problemas[0].regra, "0000_COD_VER_PERIODO");
         EXPECT_EQ(outra.problemas[0].mensagem,
                   versao + " não é a versão do período do arquivo: de 01/01/2024 a 31/12/2024 "
@@ -108,7 +107,7 @@ TEST(DeclaracaoCompleta, FalhasPostasNumaCopia) {
         Declaracao d = Le();
         const std::size_t indice = caso.falha(d.linhas);
         const ResultadoVerificacao r = Verifica(Junta(d));
-        ASSERT_EQ(r.problemas.size(), 1u) << Lista(r);
+        ASSERT_EQ(r.problemas.size(), 1u) << ListaProblemas(r);
         const Problema& p = r.problemas[0];
         EXPECT_EQ(p.linha, indice + 1);
         EXPECT_EQ(p.registro, caso.registro);

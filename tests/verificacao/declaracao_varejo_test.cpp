@@ -17,7 +17,6 @@ namespace {
 using teste::Declaracao;
 using teste::Indice;
 using teste::Junta;
-using teste::Lista;
 
 const std::string kArquivo = std::string(TABULON_DADOS_TESTE) + "/sped/fiscal_varejo_v020.txt";
 
@@ -41,8 +40,8 @@ TEST(DeclaracaoVarejo, NadaARelatar) {
         EXPECT_GT(Conta(d, r), 0u) << r;
     }
 
-    const ResultadoVerificacao r = teste::VerificaTexto(Junta(d));
-    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+    const ResultadoVerificacao r = VerificaTextoSped(Junta(d));
+    EXPECT_EQ(r.totalProblemas, 0u) << ListaProblemas(r);
     EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
     EXPECT_EQ(r.linhas, d.linhas.size());
 }
@@ -95,8 +94,8 @@ TEST(DeclaracaoVarejo, FalhasPostasNumaCopia) {
         const std::size_t linha =
             (caso.linhaDoProblema.empty() ? i : Indice(d.linhas, caso.linhaDoProblema)) + 1;
 
-        const ResultadoVerificacao r = teste::VerificaTexto(Junta(d));
-        ASSERT_EQ(r.problemas.size(), 1u) << Lista(r);
+        const ResultadoVerificacao r = VerificaTextoSped(Junta(d));
+        ASSERT_EQ(r.problemas.size(), 1u) << ListaProblemas(r);
         const Problema& p = r.problemas[0];
         EXPECT_EQ(p.regra, caso.regra);
         EXPECT_EQ(p.linha, linha);
