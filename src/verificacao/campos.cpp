@@ -5,12 +5,75 @@
 #include "layouts/leiautes_sped.h"
 #include "verificacao/contagem.h"
 
+#include <cstddef>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tabulon {
 
 namespace {
 
 bool Digito(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Where the field that starts at `inicio` ends: the next "|" or the end of the line. Fields are
+// short: sixteen bytes are compared at a time where the line has them.
+std::size_t FimDoCampo(const char* bytes, std::size_t inicio, std::size_t tamanho) {
+    std::size_t fim = inicio;
+#if defined(__SSE2__)
+    const __m128i barra = _mm_set1_epi8('|');
+    while (fim + 16 <= tamanho) {
+        const auto achados = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + fim)), barra)));
+        if (achados != 0) {
+            return fim + static_cast<std::size_t>(__builtin_ctz(achados));
+        }
+        fim += 16;
+    }
+#endif
+    while (fim < tamanho && bytes[fim] != '|') {
+        ++fim;
+    }
+    return fim;
+}
+
+// The digits before and after the comma of a number field, its commas, and whether it has any
+// other character. The usual form (digits, at most one comma, digits) is read in two runs.
+void ContaNumero(std::string_view valor, std::size_t& inteiros, std::size_t& decimais,
+                 std::size_t& virgulas, bool& outro) {
+    const char* p = valor.data();
+    const char* const fim = p + valor.size();
+    const char* q = p;
+    while (q < fim && Digito(*q)) {
+        ++q;
+    }
+    inteiros = static_cast<std::size_t>(q - p);
+    if (q < fim && *q == ',') {
+        virgulas = 1;
+        const char* const depois = ++q;
+        while (q < fim && Digito(*q)) {
+            ++q;
+        }
+        decimais = static_cast<std::size_t>(q - depois);
+    }
+    if (q == fim) {
+        return;
+    }
+    // Something else: count it all, character by character.
+    inteiros = decimais = virgulas = 0;
+    for (char c : valor) {
+        if (Digito(c)) {
+            (virgulas == 0 ? inteiros : decimais)++;
+        } else if (c == ',') {
+            ++virgulas;
+        } else {
+            outro = true;
+        }
+    }
 }
 
 // Characters of a field: bytes, except that in valid UTF-8 a multi-byte letter counts once.
@@ -96,6 +159,13 @@ void VerificadorLeiaute::Linha(std::string_view linha, std::string_view codigo, 
         info.visto = true;
         info.registro = RegistroSpedNaVersao(tipo_, codigo, versao_);
         info.hierarquia = HierarquiaDoRegistro(tipo_, codigo);
+        if (info.registro != nullptr) {
+            const CamposSped campos = info.registro->Campos();
+            for (std::size_t i = 0; i < campos.size() && info.esperados != kVariavel; ++i) {
+                info.esperados =
+                    campos[i].condicao == CondicaoCampo::Sempre ? info.esperados + 1 : kVariavel;
+            }
+        }
     }
     if (tipo_ == TipoSped::Ecd && Iguais(codigo, "I510")) {
         ++linhasI510_;
@@ -111,7 +181,7 @@ void VerificadorLeiaute::Linha(std::string_view linha, std::string_view codigo, 
     if (info.hierarquia != nullptr) {
         Hierarquia(codigo, *info.hierarquia, numero);
     }
-    Campos(linha, codigo, *info.registro, numero);
+    Campos(linha, codigo, *info.registro, numero, info.esperados);
 }
 
 void VerificadorLeiaute::Hierarquia(std::string_view codigo, const HierarquiaSped& h,
@@ -138,19 +208,16 @@ void VerificadorLeiaute::Hierarquia(std::string_view codigo, const HierarquiaSpe
 }
 
 void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
-                                const RegistroSped& registro, std::size_t numero) {
+                                const RegistroSped& registro, std::size_t numero,
+                                std::size_t esperadosFixos) {
     const CamposSped campos = registro.Campos();
     // Element 0 is before the first "|"; the fields follow, and a final "|" adds none.
-    // Fields are short: a plain loop finds their end faster than a library search per field.
     const char* const bytes = linha.data();
     const std::size_t tamanhoLinha = linha.size();
     std::size_t inicio = 1;
     std::size_t n = 0;
     while (inicio <= tamanhoLinha) {
-        std::size_t fim = inicio;
-        while (fim < tamanhoLinha && bytes[fim] != '|') {
-            ++fim;
-        }
+        std::size_t fim = FimDoCampo(bytes, inicio, tamanhoLinha);
         if (fim == tamanhoLinha && inicio == fim) {
             break;
         }
@@ -170,15 +237,7 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
                 if (campo.tipo == 'N') {
                     std::size_t inteiros = 0, decimais = 0, virgulas = 0;
                     bool outro = false;
-                    for (char c : valor) {
-                        if (Digito(c)) {
-                            (virgulas == 0 ? inteiros : decimais)++;
-                        } else if (c == ',') {
-                            ++virgulas;
-                        } else {
-                            outro = true;
-                        }
-                    }
+                    ContaNumero(valor, inteiros, decimais, virgulas, outro);
                     tamanho = inteiros + decimais;
                     if (outro || virgulas > 1 || inteiros == 0 ||
                         (virgulas == 1 && decimais == 0)) {
@@ -228,7 +287,8 @@ void VerificadorLeiaute::Campos(std::string_view linha, std::string_view codigo,
         }
         inicio = fim + 1;
     }
-    const std::size_t esperados = CamposEsperados(campos);
+    const std::size_t esperados =
+        esperadosFixos != kVariavel ? esperadosFixos : CamposEsperados(campos);
     if (n != esperados && !SoConta()) {
         relata_(numero, codigo, 0, {}, TipoProblema::Campo,
                 std::string(codigo) + ": " + std::to_string(n) + " campos; o leiaute " +

@@ -47,9 +47,13 @@ private:
         const RegistroSped* registro = nullptr;
         const HierarquiaSped* hierarquia = nullptr;
         bool desconhecidoRelatado = false;
+        // The fields its lines must have when that does not depend on the file (no field
+        // repeated per I510, none of the functional currency); otherwise kVariavel.
+        std::size_t esperados = 0;
     };
+    static constexpr std::size_t kVariavel = static_cast<std::size_t>(-1);
     void Campos(std::string_view linha, std::string_view codigo, const RegistroSped& registro,
-                std::size_t numero);
+                std::size_t numero, std::size_t esperados);
     void Hierarquia(std::string_view codigo, const HierarquiaSped& h, std::size_t numero);
 
     // The fields a line of `registro` must have.

@@ -179,11 +179,19 @@ bool SoDigitos(std::string_view t) {
 // 64-bit hash of a key made of several fields (FNV-1a with a final mix).
 class HashChave {
 public:
+    // Eight bytes at a time (keys hold a 44-digit access key), the rest byte by byte.
     void Acrescenta(std::string_view t) {
-        for (char c : t) {
-            h_ = (h_ ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= t.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, t.data() + i, 8);
+            h_ = (h_ ^ w) * 0x100000001B3ULL;
+            h_ ^= h_ >> 29;
         }
-        h_ = (h_ ^ 0x1F) * 0x100000001B3ULL; // field separator
+        for (; i < t.size(); ++i) {
+            h_ = (h_ ^ static_cast<unsigned char>(t[i])) * 0x100000001B3ULL;
+        }
+        h_ = (h_ ^ (0x1F00 | t.size())) * 0x100000001B3ULL; // field separator and length
     }
     void Acrescenta(std::int64_t n) {
         char bytes[8];
@@ -243,6 +251,41 @@ private:
     std::size_t usados_ = 0;
 };
 
+// The keys of a file-wide "unico" rule whose message names no field of the line: noted as the
+// lines come (one append, no lookup in a table much larger than the caches) and sorted once at
+// the end, where each key seen before is reported with the line that had it first.
+class ChavesAdiadas {
+public:
+    void Anota(std::uint64_t hash, std::size_t linha) {
+        chaves_.push_back({hash, static_cast<std::uint32_t>(linha)});
+    }
+    // (line, first line) of every repeated key, by line.
+    std::vector<std::pair<std::size_t, std::size_t>> Repetidas() {
+        std::sort(chaves_.begin(), chaves_.end(), [](const Chave& a, const Chave& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.linha < b.linha;
+        });
+        std::vector<std::pair<std::size_t, std::size_t>> repetidas;
+        for (std::size_t i = 1, primeira = 0; i < chaves_.size(); ++i) {
+            if (chaves_[i].hash != chaves_[primeira].hash) {
+                primeira = i;
+            } else {
+                repetidas.emplace_back(chaves_[i].linha, chaves_[primeira].linha);
+            }
+        }
+        std::sort(repetidas.begin(), repetidas.end());
+        chaves_.clear();
+        chaves_.shrink_to_fit();
+        return repetidas;
+    }
+
+private:
+    struct Chave {
+        std::uint64_t hash;
+        std::uint32_t linha;
+    };
+    std::vector<Chave> chaves_;
+};
+
 // --- The compiled rules ---------------------------------------------------------------------
 
 struct Base {
@@ -267,7 +310,9 @@ struct RegraUnico : Base {
     int nivelEscopo = -1; // -1: the whole file; otherwise the level of the scoping ancestor
     std::string_view escopo;
     std::uint64_t chaveEscopo = 0;
+    bool adiada = false; // file-wide, and the message names no field: checked at the end
     TabelaChaves vistas;
+    ChavesAdiadas adiadas;
 };
 
 struct RegraSoma : Base {
@@ -1129,6 +1174,9 @@ void VerificadorConteudo::Impl::Compila() {
             if (r.escopo != "arquivo") {
                 r.nivelEscopo = NivelDe(r.escopo);
                 ok = ok && r.nivelEscopo >= 0;
+            } else {
+                const std::string_view m = t.mensagem;
+                r.adiada = m.find('{') == m.rfind("{primeira}") && m.find('{') != m.npos;
             }
             if (ok) {
                 unico_.push_back(std::move(r));
@@ -1936,7 +1984,9 @@ void VerificadorConteudo::Impl::Executa(const Passo& passo, const Plano& plano,
             }
         }
         std::size_t anterior = 0;
-        if (r.nivelEscopo < 0) {
+        if (r.adiada) {
+            r.adiadas.Anota(h.Valor(), numero);
+        } else if (r.nivelEscopo < 0) {
             anterior = r.vistas.Insere(h.Valor(), numero);
         } else {
             Quadro* escopo = const_cast<Quadro*>(Ancestral(r.chaveEscopo, r.nivelEscopo));
@@ -2647,6 +2697,13 @@ void VerificadorConteudo::Impl::Fim(std::size_t ultima) {
     FechaAte(1);
     if (linhaFim_ == 0) {
         linhaFim_ = ultima;
+    }
+    for (RegraUnico& r : unico_) {
+        if (r.adiada) {
+            for (const auto& [linha, primeira] : r.adiadas.Repetidas()) {
+                Relata(r, linha, r.t->registro, {{"primeira", std::to_string(primeira)}});
+            }
+        }
     }
     Usados(Especial::Usado0150, participantes_);
     Usados(Especial::Usado0190, unidades_);

@@ -3,6 +3,7 @@
 // block, the usual records of each, Windows-1252 text, CR LF, a signature after 9999): nothing to
 // report; and faults put into copies of it, each reported at its own line.
 #include "base/arquivos.h"
+#include "verificacao/declaracao_arquivo.h"
 #include "verificacao/verificacao.h"
 
 #include <functional>
@@ -15,61 +16,16 @@ namespace {
 
 const std::string kArquivo = std::string(TABULON_DADOS_TESTE) + "/sped/fiscal_completo_v018.txt";
 
-struct Declaracao {
-    std::vector<std::string> linhas; // without their CR LF
-    std::string assinatura;          // the bytes after the 9999 line
-};
+using teste::Declaracao;
+using teste::Indice;
+using teste::Junta;
 
 Declaracao Le() {
-    const std::string bytes = LeArquivo(kArquivo);
-    Declaracao d;
-    std::size_t inicio = 0;
-    while (inicio < bytes.size()) {
-        const std::size_t fim = bytes.find("\r\n", inicio);
-        if (fim == std::string::npos) {
-            break;
-        }
-        d.linhas.push_back(bytes.substr(inicio, fim - inicio));
-        inicio = fim + 2;
-        if (d.linhas.back().starts_with("|9999|")) {
-            break;
-        }
-    }
-    d.assinatura = bytes.substr(inicio);
-    return d;
-}
-
-std::string Junta(const Declaracao& d) {
-    std::string texto;
-    for (const std::string& l : d.linhas) {
-        texto += l + "\r\n";
-    }
-    return texto + d.assinatura;
+    return teste::LeDeclaracao(kArquivo);
 }
 
 ResultadoVerificacao Verifica(const std::string& bytes) {
-    ObservadorVerificacao observador;
-    return VerificaSped(bytes, observador);
-}
-
-std::string Lista(const ResultadoVerificacao& r) {
-    std::string texto;
-    for (const Problema& p : r.problemas) {
-        texto += std::to_string(p.linha) + " " + p.registro + " [" + std::to_string(p.campo) +
-                 "] " + p.mensagem + "\n";
-    }
-    return texto;
-}
-
-// Index of the line that starts with `inicio`; fails the test when there is none.
-std::size_t Indice(const std::vector<std::string>& linhas, const std::string& inicio) {
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        if (linhas[i].starts_with(inicio)) {
-            return i;
-        }
-    }
-    ADD_FAILURE() << "nenhuma linha começa com " << inicio;
-    return 0;
+    return VerificaTextoSped(bytes);
 }
 
 TEST(DeclaracaoCompleta, NadaARelatar) {
@@ -80,7 +36,7 @@ TEST(DeclaracaoCompleta, NadaARelatar) {
     ASSERT_GT(d.assinatura.size(), 100u);
 
     const ResultadoVerificacao r = Verifica(Junta(d));
-    EXPECT_EQ(r.totalProblemas, 0u) << Lista(r);
+    EXPECT_EQ(r.totalProblemas, 0u) << ListaProblemas(r);
     EXPECT_EQ(r.tipoArquivo, "EFD ICMS/IPI");
     EXPECT_EQ(r.leiaute, "018");
     EXPECT_TRUE(r.avisos.empty());
@@ -95,7 +51,7 @@ TEST(DeclaracaoCompleta, NadaARelatar) {
         copia.linhas[0].replace(6, 3, versao);
         const ResultadoVerificacao outra = Verifica(Junta(copia));
         EXPECT_EQ(outra.leiaute, versao);
-        ASSERT_EQ(outra.problemas.size(), 1u) << Lista(outra);
+        ASSERT_EQ(outra.problemas.size(), 1u) << ListaProblemas(outra);
         EXPECT_EQ(outra.problemas[0].regra, "0000_COD_VER_PERIODO");
         EXPECT_EQ(outra.problemas[0].mensagem,
                   versao + " não é a versão do período do arquivo: de 01/01/2024 a 31/12/2024 "
@@ -151,7 +107,7 @@ TEST(DeclaracaoCompleta, FalhasPostasNumaCopia) {
         Declaracao d = Le();
         const std::size_t indice = caso.falha(d.linhas);
         const ResultadoVerificacao r = Verifica(Junta(d));
-        ASSERT_EQ(r.problemas.size(), 1u) << Lista(r);
+        ASSERT_EQ(r.problemas.size(), 1u) << ListaProblemas(r);
         const Problema& p = r.problemas[0];
         EXPECT_EQ(p.linha, indice + 1);
         EXPECT_EQ(p.registro, caso.registro);

@@ -193,6 +193,88 @@ TEST(RegrasConteudo, CadaRegraNaSuaLinha) {
     // E210: VL_SLD_CRED_ANT_ST, VL_DEVOL_ST, VL_RESSARC_ST, VL_OUT_CRED_ST, VL_AJ_CREDITOS_ST,
     // VL_RETENÇAO_ST.
     const std::string kCreditosSt = "|0,00|0,00|0,00|0,00|0,00|100,00|";
+    // The day of an ECF (items under ST: no tax for the apuração) before the energy bill, and a
+    // SAT coupon with its item after it, each naming the item and unit given.
+    auto ecf = [](std::string item425, std::string unid425, std::string item470,
+                  std::string unid470) -> Mudanca {
+        const std::vector<std::string> novas = {
+            LinhaSped("C400", {{"COD_MOD", "2D"},
+                               {"ECF_MOD", "MP-4200 TH FI II"},
+                               {"ECF_FAB", "BE091710100011223344"},
+                               {"ECF_CX", "1"}}),
+            LinhaSped("C405", {{"DT_DOC", "15032024"},
+                               {"CRO", "3"},
+                               {"CRZ", "1201"},
+                               {"NUM_COO_FIN", "4821"},
+                               {"GT_FIN", "1000,00"},
+                               {"VL_BRT", "20,00"}}),
+            LinhaSped("C420", {{"COD_TOT_PAR", "F1"}, {"VLR_ACUM_TOT", "20,00"}}),
+            LinhaSped("C425", {{"COD_ITEM", item425},
+                               {"QTD", "2"},
+                               {"UNID", unid425},
+                               {"VL_ITEM", "20,00"},
+                               {"VL_PIS", "0,00"},
+                               {"VL_COFINS", "0,00"}}),
+            LinhaSped("C460", {{"COD_MOD", "2D"},
+                               {"COD_SIT", "00"},
+                               {"NUM_DOC", "4821"},
+                               {"DT_DOC", "15032024"},
+                               {"VL_DOC", "20,00"},
+                               {"VL_PIS", "0,00"},
+                               {"VL_COFINS", "0,00"}}),
+            LinhaSped("C470", {{"COD_ITEM", item470},
+                               {"QTD", "2"},
+                               {"QTD_CANC", "0"},
+                               {"UNID", unid470},
+                               {"VL_ITEM", "20,00"},
+                               {"CST_ICMS", "060"},
+                               {"CFOP", "5405"},
+                               {"ALIQ_ICMS", "0"},
+                               {"VL_PIS", "0,00"},
+                               {"VL_COFINS", "0,00"}}),
+            LinhaSped("C490", {{"CST_ICMS", "060"},
+                               {"CFOP", "5405"},
+                               {"ALIQ_ICMS", "0"},
+                               {"VL_OPR", "20,00"},
+                               {"VL_BC_ICMS", "0,00"},
+                               {"VL_ICMS", "0,00"}}),
+        };
+        return [=](Linhas& l) {
+            l.insert(l.begin() + static_cast<std::ptrdiff_t>(Indice(l, "|C500|")), novas.begin(),
+                     novas.end());
+        };
+    };
+    const std::string cupom = Chave("35", "2403", teste::kCnpjEmpresa, "59", 900, 3001);
+    auto sat = [&](std::string item, std::string unid) {
+        return InsereDepois("|C590|", {LinhaSped("C800", {{"COD_MOD", "59"},
+                                                          {"COD_SIT", "00"},
+                                                          {"NUM_CFE", "3001"},
+                                                          {"DT_DOC", "16032024"},
+                                                          {"VL_CFE", "20,00"},
+                                                          {"VL_PIS", "0,00"},
+                                                          {"VL_COFINS", "0,00"},
+                                                          {"NR_SAT", "900012345"},
+                                                          {"CHV_CFE", cupom},
+                                                          {"VL_DESC", "0,00"},
+                                                          {"VL_MERC", "20,00"},
+                                                          {"VL_OUT_DA", "0,00"},
+                                                          {"VL_ICMS", "0,00"},
+                                                          {"VL_PIS_ST", "0,00"},
+                                                          {"VL_COFINS_ST", "0,00"}}),
+                                       LinhaSped("C810", {{"NUM_ITEM", "1"},
+                                                          {"COD_ITEM", item},
+                                                          {"QTD", "2"},
+                                                          {"UNID", unid},
+                                                          {"VL_ITEM", "20,00"},
+                                                          {"CST_ICMS", "060"},
+                                                          {"CFOP", "5405"}}),
+                                       LinhaSped("C850", {{"CST_ICMS", "060"},
+                                                          {"CFOP", "5405"},
+                                                          {"ALIQ_ICMS", "0"},
+                                                          {"VL_OPR", "20,00"},
+                                                          {"VL_BC_ICMS", "0,00"},
+                                                          {"VL_ICMS", "0,00"}})});
+    };
 
     const std::vector<Caso> casos = {
         // 0000 and 0100
@@ -272,6 +354,14 @@ TEST(RegrasConteudo, CadaRegraNaSuaLinha) {
          "|C170|2|"},
         {"C170_UNID_0220", "unidade sem conversão", Troca("|C170|1|I001|", "|KG|", "|UN|"),
          "|C170|1|I001|"},
+        {"C425_COD_ITEM_0200", "item do resumo diário do ECF", ecf("I009", "UN", "I002", "UN"),
+         "|C425|"},
+        {"C425_UNID_0190", "unidade do resumo diário do ECF", ecf("I002", "PC", "I002", "UN"),
+         "|C425|"},
+        {"C470_COD_ITEM_0200", "item do cupom do ECF", ecf("I002", "UN", "I009", "UN"), "|C470|"},
+        {"C470_UNID_0190", "unidade do cupom do ECF", ecf("I002", "UN", "I002", "PC"), "|C470|"},
+        {"C810_COD_ITEM_0200", "item do CF-e SAT", sat("I009", "UN"), "|C810|"},
+        {"C810_UNID_0190", "unidade do CF-e SAT", sat("I002", "PC"), "|C810|"},
         {"C170_COD_NAT_0400", "natureza da operação",
          Troca("|C170|1|I001|", "|1102|1102|", "|1102|9999|"), "|C170|1|I001|"},
         {"C190_COD_OBS_0460", "observação",
@@ -539,6 +629,27 @@ TEST(RegrasConteudo, CadaRegraNaSuaLinha) {
     // Every rule of the table has its case.
     for (const DescricaoRegra& regra : RegrasDeConteudo()) {
         EXPECT_TRUE(testadas.count(std::string(regra.id)) == 1) << regra.id << " sem caso";
+    }
+}
+
+// A document given three times: the second and the third are reported, each at its own line
+// and naming the first, in the order of the lines.
+TEST(RegrasConteudo, DocumentoRepetidoTresVezes) {
+    const std::string propria = Chave("35", "2403", teste::kCnpjEmpresa, "55", 1, 9001);
+    Linhas linhas = RetornoSemTotais();
+    InsereDepois("|C190|000|5102|",
+                 {C100Vazio({{"CHV_NFE", propria}}), C100Vazio({{"CHV_NFE", propria}}),
+                  C100Vazio({{"CHV_NFE", propria}})})(linhas);
+    linhas = ComTotais(linhas);
+    const std::size_t primeira = Indice(linhas, "|C100|1|0||55|02|") + 1;
+    const ResultadoVerificacao r = Verifica(linhas);
+    ASSERT_EQ(r.problemas.size(), 2u) << Lista(r);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.problemas[i].regra, "C100_CHAVE_UNICA");
+        EXPECT_EQ(r.problemas[i].linha, primeira + 1 + i);
+        EXPECT_EQ(r.problemas[i].mensagem,
+                  "documento repetido: o mesmo C100 j\xC3\xA1 est\xC3\xA1 na linha " +
+                      std::to_string(primeira));
     }
 }
 

@@ -110,12 +110,13 @@ inline ResultadoVerificacao VerificaTextoSped(const std::string& texto) {
     return VerificaSped(texto, observador);
 }
 
-// The problems of a check, one per line: "LINE RECORD [FIELD] message".
+// The problems of a check, one per line: "LINE RECORD [FIELD] message", the rule's id before
+// the record for a content rule.
 inline std::string ListaProblemas(const ResultadoVerificacao& r) {
     std::string texto;
     for (const Problema& p : r.problemas) {
-        texto += std::to_string(p.linha) + " " + p.registro + " [" + std::to_string(p.campo) +
-                 "] " + p.mensagem + "\n";
+        texto += std::to_string(p.linha) + " " + (p.regra.empty() ? "" : p.regra + " ") +
+                 p.registro + " [" + std::to_string(p.campo) + "] " + p.mensagem + "\n";
     }
     return texto;
 }
