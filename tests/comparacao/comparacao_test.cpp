@@ -231,6 +231,16 @@ INSTANTIATE_TEST_SUITE_P(
              "antes.txt:17: C190 removido (CST_ICMS=000, CFOP=6102, ALIQ_ICMS=12,00)\n",
              "2 registros removidos",
              {}},
+        // Two records of the same key under one parent: the first pairs with ANTES's one, the
+        // second is the new one.
+        Caso{"ChaveRepetidaNoMesmoPai",
+             {},
+             [](auto& l) { InsereAntes(l, "|C990|8|", kC190Nf01); },
+             "\r\n",
+             "",
+             "depois.txt:18: C190 incluído (CST_ICMS=000, CFOP=6102, ALIQ_ICMS=12,00)\n",
+             "1 registro incluído",
+             {}},
         Caso{"RegistrosMovidos",
              {},
              [](auto& l) {
