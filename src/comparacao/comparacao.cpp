@@ -7,12 +7,14 @@
 #include "comparacao/chaves.h"
 #include "comparacao/leiaute.h"
 #include "layouts/arquivo_sped.h"
+#include "plataforma/sistema.h"
 #include "verificacao/contagem.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -51,6 +53,7 @@ struct CodigoNoLado {
     bool soma = false;                   // its lines add to the totals
     // Per key alternative, the elements of the line (1 = REG) that hold its fields.
     std::vector<std::vector<int>> elementosChave;
+    int ultimoDaChave = 0; // the last element any alternative reads
 };
 
 struct InfoCodigo {
@@ -65,6 +68,35 @@ struct InfoCodigo {
     int primeiraAparicao = -1;
     ResumoRegistro resumo;
 };
+
+// Memory for the arrays of millions of records: on huge pages where the system has them, which
+// spares a page fault per 4 KB of the array. Blocks of 2 MB and more are whole 2 MB multiples,
+// so that the size reserved is the size given back.
+template <class T>
+struct AlocadorGrande {
+    using value_type = T;
+    AlocadorGrande() = default;
+    template <class U>
+    explicit AlocadorGrande(const AlocadorGrande<U>&) noexcept {}
+
+    static std::size_t Bytes(std::size_t n) {
+        constexpr std::size_t kBloco = std::size_t{2} << 20;
+        const std::size_t bytes = n * sizeof(T);
+        return bytes < kBloco ? bytes : (bytes + kBloco - 1) / kBloco * kBloco;
+    }
+    T* allocate(std::size_t n) {
+        std::size_t reservado = 0;
+        void* p = ReservaMemoriaGrande(Bytes(n), reservado);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept { LiberaMemoriaGrande(p, Bytes(n)); }
+    friend bool operator==(const AlocadorGrande&, const AlocadorGrande&) { return true; }
+};
+template <class T>
+using VetorGrande = std::vector<T, AlocadorGrande<T>>;
 
 inline std::uint64_t Mistura(std::uint64_t h, std::uint64_t v) {
     std::uint64_t x = h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
@@ -88,31 +120,6 @@ inline std::uint64_t HashBytes(std::uint64_t h, std::string_view bytes) {
     return Mistura(h, resto ^ (static_cast<std::uint64_t>(bytes.size()) << 56));
 }
 
-// The elements of a line split at "|" (0 = before the first "|"), up to `maximo`; a line that
-// ends in "|" has no element after it.
-void Elementos(std::string_view linha, std::vector<std::string_view>& elementos,
-               std::size_t maximo = static_cast<std::size_t>(-1)) {
-    elementos.clear();
-    std::size_t inicio = 0;
-    while (elementos.size() < maximo) {
-        const std::size_t fim = linha.find('|', inicio);
-        if (fim == std::string_view::npos) {
-            if (inicio < linha.size() || elementos.empty()) {
-                elementos.push_back(linha.substr(inicio));
-            }
-            return;
-        }
-        elementos.push_back(linha.substr(inicio, fim - inicio));
-        inicio = fim + 1;
-    }
-}
-
-inline std::string_view Elemento(const std::vector<std::string_view>& elementos, int i) {
-    return i > 0 && static_cast<std::size_t>(i) < elementos.size()
-               ? elementos[static_cast<std::size_t>(i)]
-               : std::string_view{};
-}
-
 std::string_view QuebraDeLinha(std::string_view bytes) {
     const std::size_t p = bytes.find_first_of("\r\n");
     if (p == std::string_view::npos) {
@@ -132,7 +139,7 @@ struct ResultadoComparacao::Dados {
         std::string_view dados; // up to the 9999 line
         std::optional<LeiauteComparacao> leiaute;
         std::optional<SomaDeTotais> somas;
-        std::vector<RegistroLido> registros;
+        VetorGrande<RegistroLido> registros;
         ArquivoComparado info;
     };
     std::array<Lado, 2> lados;
@@ -226,7 +233,11 @@ void ResultadoComparacao::Dados::Prepara(int slot) {
                 if (usavel) {
                     info.nomesChave.push_back(alternativa);
                     for (int l = 0; l < 2; ++l) {
-                        info.lado[static_cast<std::size_t>(l)].elementosChave.push_back(
+                        CodigoNoLado& lado = info.lado[static_cast<std::size_t>(l)];
+                        for (int e : elementos[static_cast<std::size_t>(l)]) {
+                            lado.ultimoDaChave = std::max(lado.ultimoDaChave, e);
+                        }
+                        lado.elementosChave.push_back(
                             std::move(elementos[static_cast<std::size_t>(l)]));
                     }
                 }
@@ -286,23 +297,27 @@ bool ResultadoComparacao::Dados::ChaveIgual(const RegistroLido& a, const Registr
     if (a.alternativa != b.alternativa) {
         return false;
     }
-    if (a.alternativa == 0) {
+    if (a.alternativa == 0 || a.ordem != b.ordem) {
         return a.ordem == b.ordem;
     }
     const InfoCodigo& info = codigos[a.codigo];
+    // Lines alike under one layout hold the same key (most matched lines are so).
+    if (info.porPosicao && Texto(kAntes, a) == Texto(kDepois, b)) {
+        return true;
+    }
     const auto& elA = info.lado[kAntes].elementosChave[a.alternativa - 1u];
     const auto& elD = info.lado[kDepois].elementosChave[a.alternativa - 1u];
     // Only as far as the key's last field.
-    Elementos(Texto(kAntes, a), ea,
-              static_cast<std::size_t>(*std::max_element(elA.begin(), elA.end())) + 1);
-    Elementos(Texto(kDepois, b), eb,
-              static_cast<std::size_t>(*std::max_element(elD.begin(), elD.end())) + 1);
+    ElementosDaLinha(Texto(kAntes, a), ea,
+                     static_cast<std::size_t>(info.lado[kAntes].ultimoDaChave) + 1);
+    ElementosDaLinha(Texto(kDepois, b), eb,
+                     static_cast<std::size_t>(info.lado[kDepois].ultimoDaChave) + 1);
     for (std::size_t i = 0; i < elA.size(); ++i) {
-        if (Elemento(ea, elA[i]) != Elemento(eb, elD[i])) {
+        if (ElementoDaLinha(ea, elA[i]) != ElementoDaLinha(eb, elD[i])) {
             return false;
         }
     }
-    return a.ordem == b.ordem;
+    return true;
 }
 
 std::vector<CampoComparado> ResultadoComparacao::Dados::Campos(const Diferenca& d) const {
@@ -314,10 +329,10 @@ std::vector<CampoComparado> ResultadoComparacao::Dados::Campos(const Diferenca& 
     std::vector<std::string_view> ea;
     std::vector<std::string_view> ed;
     if (temA) {
-        Elementos(Texto(kAntes, Registro(kAntes, d.antes)), ea);
+        ElementosDaLinha(Texto(kAntes, Registro(kAntes, d.antes)), ea);
     }
     if (temD) {
-        Elementos(Texto(kDepois, Registro(kDepois, d.depois)), ed);
+        ElementosDaLinha(Texto(kDepois, Registro(kDepois, d.depois)), ed);
     }
     const auto& nomesA = info.lado[kAntes].nomes;
     const auto& nomesD = info.lado[kDepois].nomes;
@@ -326,8 +341,8 @@ std::vector<CampoComparado> ResultadoComparacao::Dados::Campos(const Diferenca& 
         c.numeroAntes = temA ? elA : 0;
         c.numeroDepois = temD ? elD : 0;
         c.nome.assign(nome);
-        c.antes = Elemento(ea, elA);
-        c.depois = Elemento(ed, elD);
+        c.antes = ElementoDaLinha(ea, elA);
+        c.depois = ElementoDaLinha(ed, elD);
         c.alterado = temA && temD && c.antes != c.depois;
         campos.push_back(std::move(c));
     };
@@ -450,19 +465,25 @@ private:
         return 1;
     }
 
+    // The slot of a code. The usual codes (a digit or capital letter, then three digits) are
+    // found by their place in a small array, since files alternate codes on every line.
     int SlotDe(std::string_view codigo) {
-        if (codigo.size() == 4 && ultimoCodigo_ >= 0 &&
-            std::memcmp(codigo.data(), ultimo_, 4) == 0) {
-            return ultimoCodigo_;
+        const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+        if (codigo.size() == 4 && digito(codigo[1]) && digito(codigo[2]) && digito(codigo[3])) {
+            const char c = codigo[0];
+            const int primeiro = digito(c) ? c - '0' : c >= 'A' && c <= 'Z' ? 10 + (c - 'A') : -1;
+            if (primeiro >= 0) {
+                const auto indice =
+                    static_cast<std::size_t>(primeiro * 1000 + (codigo[1] - '0') * 100 +
+                                             (codigo[2] - '0') * 10 + (codigo[3] - '0'));
+                int& slot = slotsRapidos_[indice];
+                if (slot < 0) {
+                    slot = dados_.Slot(codigo);
+                }
+                return slot;
+            }
         }
-        const int slot = dados_.Slot(codigo);
-        if (codigo.size() == 4) {
-            std::memcpy(ultimo_, codigo.data(), 4);
-            ultimoCodigo_ = slot;
-        } else {
-            ultimoCodigo_ = -1;
-        }
-        return slot;
+        return dados_.Slot(codigo);
     }
 
     void Linha(std::string_view linha, std::size_t inicio, std::uint32_t numero) {
@@ -503,21 +524,17 @@ private:
         std::uint64_t h = Mistura(quadroPai.hash, static_cast<std::uint64_t>(slot));
         const auto& alternativas = lado.elementosChave;
         if (!alternativas.empty()) {
-            int maior = 0;
-            for (const auto& a : alternativas) {
-                maior = std::max(maior, *std::max_element(a.begin(), a.end()));
-            }
-            Elementos(linha, elementos_, static_cast<std::size_t>(maior) + 1);
+            ElementosDaLinha(linha, elementos_, static_cast<std::size_t>(lado.ultimoDaChave) + 1);
             for (std::size_t a = 0; a < alternativas.size(); ++a) {
                 const bool ultima = a + 1 == alternativas.size();
                 const bool preenchida =
                     std::all_of(alternativas[a].begin(), alternativas[a].end(),
-                                [&](int e) { return !Elemento(elementos_, e).empty(); });
+                                [&](int e) { return !ElementoDaLinha(elementos_, e).empty(); });
                 if (preenchida || ultima) {
                     r.alternativa = static_cast<std::uint8_t>(a + 1);
                     h = Mistura(h, a + 1);
                     for (int e : alternativas[a]) {
-                        h = HashBytes(h, Elemento(elementos_, e));
+                        h = HashBytes(h, ElementoDaLinha(elementos_, e));
                     }
                     break;
                 }
@@ -553,8 +570,7 @@ private:
     std::vector<Quadro> quadros_;
     std::size_t topo_ = 0;
     std::vector<std::string_view> elementos_;
-    char ultimo_[4] = {};
-    int ultimoCodigo_ = -1;
+    std::vector<int> slotsRapidos_ = std::vector<int>(36 * 1000, -1);
 };
 
 } // namespace
@@ -630,13 +646,13 @@ std::string ResultadoComparacao::Chave(bool depois, std::uint32_t registro) cons
     const std::string_view linha = dados_->Texto(depois, r);
     const bool utf8 = EhUtf8Valido(linha);
     std::vector<std::string_view> elementos;
-    Elementos(linha, elementos);
+    ElementosDaLinha(linha, elementos);
     const auto& nomes = info.nomesChave[r.alternativa - 1u];
     const auto& posicoes = info.lado[depois ? kDepois : kAntes].elementosChave[r.alternativa - 1u];
     std::string texto;
     for (std::size_t i = 0; i < nomes.size(); ++i) {
         texto += (i == 0 ? "" : ", ") + std::string(nomes[i]) + "=" +
-                 ParaExibicao(Elemento(elementos, posicoes[i]), utf8);
+                 ParaExibicao(ElementoDaLinha(elementos, posicoes[i]), utf8);
     }
     return texto;
 }
@@ -661,7 +677,7 @@ namespace {
 // half of the hash in each slot.
 class TabelaHash {
 public:
-    explicit TabelaHash(const std::vector<RegistroLido>& registros) : registros_(registros) {
+    explicit TabelaHash(const VetorGrande<RegistroLido>& registros) : registros_(registros) {
         std::size_t capacidade = 16;
         while (capacidade < registros.size() * 2) {
             capacidade *= 2;
@@ -684,7 +700,7 @@ public:
         for (std::size_t p = hash & mascara_; entradas_[p].registro != kSemRegistro;
              p = (p + 1) & mascara_) {
             const Entrada& e = entradas_[p];
-            if (e.alto == alto && registros_[e.registro].hash == hash && aceita(e.registro)) {
+            if (e.alto == alto && aceita(e.registro)) { // `aceita` checks the whole hash
                 return e.registro;
             }
         }
@@ -696,8 +712,8 @@ private:
         std::uint32_t registro;
         std::uint32_t alto;
     };
-    const std::vector<RegistroLido>& registros_;
-    std::vector<Entrada> entradas_;
+    const VetorGrande<RegistroLido>& registros_;
+    VetorGrande<Entrada> entradas_;
     std::size_t mascara_ = 0;
 };
 
@@ -769,28 +785,43 @@ ResultadoComparacao Compara(std::shared_ptr<const ArquivoDados> antes,
     }
 
     // Each record of ANTES finds its match among those of DEPOIS with the same identity: the
-    // same code and key (or position) under the match of its parent.
+    // same code and key (or position) under the match of its parent. Most records match in
+    // sequence, so the record after the last match is tried first, and the hash table of DEPOIS
+    // is built only when a record is out of sequence. A matched pair is compared at once, while
+    // both lines are at hand.
     auto& ra = d.lados[kAntes].registros;
     auto& rd = d.lados[kDepois].registros;
     {
-        const TabelaHash tabela(rd);
+        std::optional<TabelaHash> tabela;
         std::vector<std::string_view> ea;
         std::vector<std::string_view> eb;
+        const auto aceita = [&](const RegistroLido& a, std::uint32_t k) {
+            const RegistroLido& b = rd[k];
+            if (b.hash != a.hash || b.par != kSemRegistro || b.codigo != a.codigo) {
+                return false;
+            }
+            const bool mesmoPai = a.pai == kSemRegistro
+                                      ? b.pai == kSemRegistro
+                                      : b.pai != kSemRegistro && ra[a.pai].par == b.pai;
+            return mesmoPai && d.ChaveIgual(a, b, ea, eb);
+        };
+        std::uint32_t seguinte = 0;
         for (std::uint32_t i = 0; i < ra.size(); ++i) {
             RegistroLido& a = ra[i];
-            const std::uint32_t j = tabela.Procura(a.hash, [&](std::uint32_t k) {
-                const RegistroLido& b = rd[k];
-                if (b.par != kSemRegistro || b.codigo != a.codigo) {
-                    return false;
+            std::uint32_t j = kSemRegistro;
+            if (seguinte < rd.size() && aceita(a, seguinte)) {
+                j = seguinte;
+            } else {
+                if (!tabela) {
+                    tabela.emplace(rd);
                 }
-                const bool mesmoPai = a.pai == kSemRegistro
-                                          ? b.pai == kSemRegistro
-                                          : b.pai != kSemRegistro && ra[a.pai].par == b.pai;
-                return mesmoPai && d.ChaveIgual(a, b, ea, eb);
-            });
+                j = tabela->Procura(a.hash, [&](std::uint32_t k) { return aceita(a, k); });
+            }
             if (j != kSemRegistro) {
                 a.par = j;
                 rd[j].par = i;
+                a.estado = MesmosDados(d, i, j) ? Estado::Igual : Estado::Alterado;
+                seguinte = j + 1;
             }
             if ((i & 4095u) == 0 && !pulso(feitos + a.inicio)) {
                 return interrompe();
@@ -813,11 +844,9 @@ ResultadoComparacao Compara(std::shared_ptr<const ArquivoDados> antes,
             ++resumo.removidos;
             postos.push_back(
                 {2 * static_cast<std::int64_t>(i), 0, {TipoDiferenca::Removido, i, kSemRegistro}});
-        } else if (MesmosDados(d, i, a.par)) {
-            a.estado = Estado::Igual;
+        } else if (a.estado == Estado::Igual) {
             ++resumo.iguais;
         } else {
-            a.estado = Estado::Alterado;
             ++resumo.alterados;
             postos.push_back(
                 {2 * static_cast<std::int64_t>(i), 0, {TipoDiferenca::Alterado, i, a.par}});

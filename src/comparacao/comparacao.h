@@ -8,9 +8,10 @@
 // the change of the main totals (totais.h). Line ends, what follows the 9999 line (a digital
 // signature) and the totalling lines (9900, X990, 9999) are not data: they never differ.
 //
-// Both files are read whole; each line is looked at once, its key hashed, and the records of
-// DEPOIS found through a hash table: no step is quadratic. Field by field comparison runs only
-// on lines whose bytes differ.
+// Both files are read whole; each line is looked at once and its key hashed. A record of ANTES
+// tries first the record of DEPOIS after the last match (most records match in sequence), and
+// only then a hash table of DEPOIS: no step is quadratic. Field by field comparison runs only on
+// lines whose bytes differ.
 #pragma once
 
 #include "base/arquivo_dados.h"

@@ -3,6 +3,28 @@
 
 namespace tabulon {
 
+// Fields are short: a plain loop beats a library search per field.
+void ElementosDaLinha(std::string_view linha, std::vector<std::string_view>& elementos,
+                      std::size_t maximo) {
+    elementos.clear();
+    const char* inicio = linha.data();
+    const char* const fim = inicio + linha.size();
+    while (elementos.size() < maximo) {
+        const char* p = inicio;
+        while (p != fim && *p != '|') {
+            ++p;
+        }
+        if (p == fim) {
+            if (inicio != fim || elementos.empty()) {
+                elementos.emplace_back(inicio, static_cast<std::size_t>(fim - inicio));
+            }
+            return;
+        }
+        elementos.emplace_back(inicio, static_cast<std::size_t>(p - inicio));
+        inicio = p + 1;
+    }
+}
+
 LeiauteComparacao::LeiauteComparacao(const IdentificacaoSped& id) : id_(id) {
     temLeiaute_ = TemLeiautesSped(id_.tipo) && id_.versao > 0;
 }

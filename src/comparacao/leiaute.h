@@ -13,6 +13,17 @@
 
 namespace tabulon {
 
+// The elements of a line split at "|" (0 = before the first "|", 1 = REG), up to `maximo`; a
+// line that ends in "|" has no element after it.
+void ElementosDaLinha(std::string_view linha, std::vector<std::string_view>& elementos,
+                      std::size_t maximo = static_cast<std::size_t>(-1));
+// Element `i` (from 1); empty when the line has none.
+inline std::string_view ElementoDaLinha(const std::vector<std::string_view>& elementos, int i) {
+    return i > 0 && static_cast<std::size_t>(i) < elementos.size()
+               ? elementos[static_cast<std::size_t>(i)]
+               : std::string_view{};
+}
+
 class LeiauteComparacao {
 public:
     explicit LeiauteComparacao(const IdentificacaoSped& id);

@@ -168,6 +168,12 @@ SomaDeTotais::SomaDeTotais(const LeiauteComparacao& leiaute) {
             }
         }
         if (completa && !regra.valores.empty()) {
+            for (const auto& [nome, e] : regra.grupo) {
+                regra.ultimoElemento = std::max(regra.ultimoElemento, e);
+            }
+            for (const auto& [nome, e] : regra.valores) {
+                regra.ultimoElemento = std::max(regra.ultimoElemento, e);
+            }
             regras_.push_back(std::move(regra));
         }
     }
@@ -179,25 +185,26 @@ bool SomaDeTotais::Usa(std::string_view codigo) const {
 }
 
 void SomaDeTotais::Soma(std::string_view codigo, std::string_view linha) {
-    std::string grupo;
     for (Regra& regra : regras_) {
         if (regra.registro != codigo) {
             continue;
         }
-        grupo.clear();
+        // The line split once, as far as the rule reads it.
+        ElementosDaLinha(linha, elementos_, static_cast<std::size_t>(regra.ultimoElemento) + 1);
+        grupo_.clear();
         for (const auto& [nome, elemento] : regra.grupo) {
-            grupo += '|';
-            grupo += CampoDaLinha(linha, '|', elemento);
+            grupo_ += '|';
+            grupo_ += ElementoDaLinha(elementos_, elemento);
         }
-        auto [it, novo] = regra.somas.try_emplace(grupo);
+        auto [it, novo] = regra.somas.try_emplace(grupo_);
         if (novo) {
-            regra.grupos.push_back(grupo);
+            regra.grupos.push_back(grupo_);
             it->second.resize(regra.valores.size());
         }
         for (std::size_t i = 0; i < regra.valores.size(); ++i) {
             Decimal valor;
             // An empty or malformed value adds nothing.
-            if (Decimal::Le(CampoDaLinha(linha, '|', regra.valores[i].second), valor)) {
+            if (Decimal::Le(ElementoDaLinha(elementos_, regra.valores[i].second), valor)) {
                 it->second[i] += valor;
             }
         }

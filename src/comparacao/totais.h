@@ -66,8 +66,11 @@ private:
         std::string_view rotulo;
         std::vector<std::string> grupos; // group values, in order of appearance
         std::unordered_map<std::string, std::vector<Decimal>> somas;
+        int ultimoElemento = 0; // the last element of the line it reads
     };
     std::vector<Regra> regras_;
+    std::vector<std::string_view> elementos_; // of the line being added
+    std::string grupo_;
 };
 
 // A total as the comparison shows it: the sum in each file ("" when a file has none) and the

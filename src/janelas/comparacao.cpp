@@ -2,7 +2,9 @@
 #include "janelas/comparacao.h"
 
 #include "base/arquivo_dados.h"
+#include "base/arquivos.h"
 #include "base/erros.h"
+#include "comparacao/exportacao.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
@@ -11,12 +13,15 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -155,6 +160,39 @@ TformComparacao::TformComparacao(QWidget* pai) : QDialog(pai) {
     divisor->setSizes({180, 160, 260});
     layout->addWidget(divisor, 1);
 
+    auto* botoes = new QHBoxLayout;
+    auto* rotuloFormato = new QLabel(QStringLiteral("&Formato:"), this);
+    comboFormato = new QComboBox(this);
+    comboFormato->setObjectName(QStringLiteral("comboFormato"));
+    comboFormato->addItem(QStringLiteral("CSV (;)"), static_cast<int>(FormatoExportacao::Csv));
+    comboFormato->addItem(QStringLiteral("Planilha Excel (.xlsx)"),
+                          static_cast<int>(FormatoExportacao::Xlsx));
+    comboFormato->addItem(QStringLiteral("CSV padrão (UTF-8)"),
+                          static_cast<int>(FormatoExportacao::CsvPadrao));
+    if (SqliteDisponivel()) {
+        comboFormato->addItem(QStringLiteral("SQLite"),
+                              static_cast<int>(FormatoExportacao::Sqlite));
+    }
+    rotuloFormato->setBuddy(comboFormato);
+    buttonExportar = new QPushButton(QStringLiteral("&Exportar ..."), this);
+    buttonExportar->setObjectName(QStringLiteral("buttonExportar"));
+    buttonExportar->setToolTip(QStringLiteral(
+        "Grava as diferenças, o resumo e os totais numa pasta, como a exportação das abas"));
+    buttonExportar->setAutoDefault(false);
+    labelExportacao = new QLabel(this);
+    labelExportacao->setObjectName(QStringLiteral("labelExportacao"));
+    auto* buttonFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    buttonFechar->setObjectName(QStringLiteral("buttonFechar"));
+    buttonFechar->setAutoDefault(false);
+    botoes->addWidget(rotuloFormato);
+    botoes->addWidget(comboFormato);
+    botoes->addWidget(buttonExportar);
+    botoes->addWidget(labelExportacao, 1);
+    botoes->addWidget(buttonFechar);
+    layout->addLayout(botoes);
+    connect(buttonExportar, &QPushButton::clicked, this, Protegido([this] { Exporta(); }));
+    connect(buttonFechar, &QPushButton::clicked, this, &QDialog::close);
+
     connect(gridDiferencas->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { MostraAtual(); });
 }
@@ -273,6 +311,65 @@ void TformComparacao::MostraAtual() {
     if (l.linhaAntes > 0) {
         emit IrPara(l.linhaAntes, Q(l.registro), l.campoAntes);
     }
+}
+
+// The export's progress on the task, which says whether to go on.
+class ObservadorExportacaoComparacao : public ObservadorExportacao {
+public:
+    explicit ObservadorExportacaoComparacao(TarefaLonga& tarefa) : tarefa_(tarefa) {}
+    bool Progresso(std::size_t feitas, std::size_t total) override {
+        return tarefa_.Avanca(feitas, total);
+    }
+
+private:
+    TarefaLonga& tarefa_;
+};
+
+void TformComparacao::Exporta() {
+    const QString pasta = interacao().EscolhePasta(this);
+    if (pasta.isEmpty()) {
+        return;
+    }
+    std::string destino = U(pasta);
+    if (!destino.ends_with('/')) {
+        destino += '/';
+    }
+    PreparaPastaExportacao(destino);
+    OpcoesExportacao opcoes;
+    opcoes.formato = static_cast<FormatoExportacao>(comboFormato->currentData().toInt());
+    // One workbook of three sheets; the CSV files one per table.
+    opcoes.unicoArquivo = opcoes.formato == FormatoExportacao::Xlsx;
+    const QDateTime agora = QDateTime::currentDateTime();
+    opcoes.quando.tm_year = agora.date().year() - 1900;
+    opcoes.quando.tm_mon = agora.date().month() - 1;
+    opcoes.quando.tm_mday = agora.date().day();
+    opcoes.quando.tm_hour = agora.time().hour();
+    opcoes.quando.tm_min = agora.time().minute();
+    opcoes.arquivoDados = resultado_.Antes().nome;
+    opcoes.permissoes = PermissoesDe(opcoes.arquivoDados);
+
+    buttonExportar->setEnabled(false);
+    ResultadoExportacao r;
+    try {
+        TarefaLonga tarefa(*this, QStringLiteral("Exportando"),
+                           QStringLiteral("Interromper a exportação?"),
+                           [this](const QString& texto, int) { labelExportacao->setText(texto); });
+        ObservadorExportacaoComparacao observador(tarefa);
+        r = ExportaComparacao(resultado_, destino, opcoes, observador);
+    } catch (const ErroExportacao& e) {
+        buttonExportar->setEnabled(true);
+        if (e.interrompida) {
+            interacao().Informa(Q(e.what()));
+        } else {
+            interacao().MostraErro(Q(e.what()));
+        }
+        return;
+    } catch (...) {
+        buttonExportar->setEnabled(true);
+        throw;
+    }
+    buttonExportar->setEnabled(true);
+    interacao().Informa(Q(MensagemFimExportacao(r, U(pasta), opcoes.unicoArquivo)));
 }
 
 // --- On the main window -------------------------------------------------------------------

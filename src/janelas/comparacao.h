@@ -3,7 +3,7 @@
 // progress and ESC to stop, and the "Comparação" view of the result: the files and what the
 // user is told, the summary per record code, the totals, and the list of differences; selecting
 // one shows both lines side by side with the changed fields marked and shows the line in the
-// loaded file's record tab.
+// loaded file's record tab. The view's tables are exported as record tabs are, in their formats.
 #pragma once
 
 #include "comparacao/comparacao.h"
@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QTableView;
 class QTableWidget;
 
@@ -59,8 +61,15 @@ public:
     QTableView* gridDiferencas = nullptr;
     QLabel* labelLinhas = nullptr;         // where the selected record is in each file
     QTableWidget* gridLadoALado = nullptr; // Campo, Antes, Depois
+    // "CSV (;)" / "Planilha Excel (.xlsx)" / "CSV padrão (UTF-8)" / "SQLite" (where the build
+    // has it); the workbook takes the three tables as sheets of one file.
+    QComboBox* comboFormato = nullptr;
+    QPushButton* buttonExportar = nullptr; // "Exportar ..."
+    QLabel* labelExportacao = nullptr;     // the export's progress
 
     ModeloDiferencas& Modelo() { return *modelo_; }
+    // Asks for a folder and writes the differences, the summary and the totals there.
+    void Exporta();
 
 signals:
     // The user selected a difference that the loaded file (ANTES) holds: line, record code and

@@ -8,9 +8,12 @@
 #include "base/texto.h"
 #include "comparacao/chaves.h"
 #include "comparacao/comparacao.h"
+#include "comparacao/exportacao.h"
 #include "comparacao/leiaute.h"
 #include "comparacao/relatorio.h"
 #include "comparacao/totais.h"
+#include "export/apoio_exportacao.h"
+#include "export/le_planilha.h"
 #include "verificacao/sped_exemplo.h"
 
 #include <functional>
@@ -231,6 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
              "antes.txt:17: C190 removido (CST_ICMS=000, CFOP=6102, ALIQ_ICMS=12,00)\n",
              "2 registros removidos",
              {}},
+        // Two records of the same key under one parent: the first pairs with ANTES's one, the
+        // second is the new one.
+        Caso{"ChaveRepetidaNoMesmoPai",
+             {},
+             [](auto& l) { InsereAntes(l, "|C990|8|", kC190Nf01); },
+             "\r\n",
+             "",
+             "depois.txt:18: C190 incluído (CST_ICMS=000, CFOP=6102, ALIQ_ICMS=12,00)\n",
+             "1 registro incluído",
+             {}},
         Caso{"RegistrosMovidos",
              {},
              [](auto& l) {
@@ -413,6 +426,54 @@ TEST(Comparacao, CsvJsonEResumoDeUmaRetificadora) {
                             "C190 CST_ICMS=000 CFOP=6102 VL_RED_BC: 0,00 -> (ausente) (0,00)\n"
                             "C190 CST_ICMS=000 CFOP=6102 VL_IPI: 0,00 -> (ausente) (0,00)\n"
                             "Resultado: 1 registro alterado, 2 registros removidos\n");
+}
+
+// The view's tables through the export loop, read back: the standard CSV (one file per table,
+// columns named) and one workbook of three sheets (line numbers and counts as numbers).
+class ExportacaoDaComparacao : public teste::PastaDeExportacao {};
+
+TEST_F(ExportacaoDaComparacao, TabelasLidasDeVolta) {
+    auto depois = Original();
+    Troca(depois, C170("2", "500", "500,00"), C170("2", "400", "500,00"));
+    Remove(depois, kNf01);
+    Remove(depois, kC190Nf01);
+    const ResultadoComparacao r = ComparaLinhas(Original(), depois);
+    ObservadorExportacao observador;
+
+    OpcoesExportacao opcoes;
+    opcoes.quando = quando;
+    opcoes.formato = FormatoExportacao::CsvPadrao;
+    const ResultadoExportacao csv = ExportaComparacao(r, prefixo, opcoes, observador);
+    ASSERT_EQ(csv.arquivos.size(), 3u);
+    EXPECT_EQ(LeArquivo(prefixo + csv.arquivos[0]),
+              "linha,Diferença,Registro,Linha antes,Linha depois,Chave,Campo,Antes,Depois\n"
+              "1,alterado,C170,14,14,NUM_ITEM=2,[5] QTD,500,400\n"
+              "2,removido,C100,16,,\"IND_OPER=1, IND_EMIT=0, COD_PART=C001, COD_MOD=01, SER=1, "
+              "NUM_DOC=77\",,,\n"
+              "3,removido,C190,17,,\"CST_ICMS=000, CFOP=6102, ALIQ_ICMS=12,00\",,,\n");
+    const std::string resumo = LeArquivo(prefixo + csv.arquivos[1]);
+    EXPECT_EQ(resumo.substr(0, resumo.find('\n')),
+              "linha,Registro,Incluídos,Removidos,Alterados,Iguais");
+    EXPECT_NE(resumo.find("\n7,C100,0,1,0,1\n"), std::string::npos) << resumo;
+    const std::string totais = LeArquivo(prefixo + csv.arquivos[2]);
+    EXPECT_NE(totais.find(",C190 CST_ICMS=000 CFOP=6102 VL_ICMS,24.00,,-24.00\n"),
+              std::string::npos)
+        << totais;
+
+    opcoes.formato = FormatoExportacao::Xlsx;
+    opcoes.unicoArquivo = true;
+    const auto livro =
+        teste::LePastaDeTrabalho(ExportaComparacao(r, prefixo, opcoes, observador).caminhoUnico);
+    ASSERT_EQ(livro.size(), 3u);
+    EXPECT_EQ(livro[0].nome, "Diferenças");
+    EXPECT_EQ(livro[1].nome, "Resumo");
+    EXPECT_EQ(livro[2].nome, "Totais");
+    EXPECT_EQ(livro[0].Linhas(), 4); // the header and three differences
+    EXPECT_EQ(livro[0].Texto(0, 6), "Campo");
+    EXPECT_EQ(livro[0].Texto(1, 8), "400");
+    ASSERT_NE(livro[0].Celula(3, 3), nullptr);
+    EXPECT_FALSE(livro[0].Celula(3, 3)->texto); // "Linha antes" 17, a number
+    EXPECT_EQ(livro[0].Texto(3, 3), "17");
 }
 
 TEST(Comparacao, CelulasDoCsv) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Comparar com…" on the main window: the Comparação view fills (summary, totals, differences),
 // selecting a difference shows both lines side by side with the changed fields marked and
-// shows the line in the loaded file's record tab.
+// shows the line in the loaded file's record tab; the view exported as record tabs are, read back.
 #include "base/arquivos.h"
 #include "janelas/apoio_gui.h"
 #include "janelas/comparacao.h"
@@ -11,9 +11,12 @@
 #include "verificacao/sped_exemplo.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -54,6 +57,7 @@ class TesteComparacao : public QObject {
 private slots:
     void vistaPreencheESelecaoMostraALinha();
     void semArquivoAbertoAvisa();
+    void exportaAVista();
 };
 
 void TesteComparacao::vistaPreencheESelecaoMostraALinha() {
@@ -166,6 +170,71 @@ void TesteComparacao::semArquivoAbertoAvisa() {
     QCOMPARE(usuario.Textos(),
              QStringList{QStringLiteral("Abra um arquivo de dados antes de compará-lo.")});
     QVERIFY(JanelaComparacao(w) == nullptr);
+}
+
+void TesteComparacao::exportaAVista() {
+    InteracaoRoteirizada usuario;
+    JanelaDeTeste t;
+    TformPrincipal& w = *t.janela;
+    QString antes;
+    QString depois;
+    GravaPar(*t.temporario, antes, depois);
+    ConfiguraSped(w);
+    Abre(w, usuario, antes);
+    usuario.arquivos.enqueue(depois);
+    w.findChild<QAction*>(QStringLiteral("menuComparar"))->trigger();
+    TformComparacao* vista = JanelaComparacao(w);
+    QVERIFY(vista != nullptr);
+
+    // The standard CSV: one file per table, in a folder the export makes.
+    const QString pastaCsv = t.temporario->path() + QStringLiteral("/comparação csv");
+    QCOMPARE(vista->comboFormato->itemText(2), QStringLiteral("CSV padrão (UTF-8)"));
+    vista->comboFormato->setCurrentIndex(2);
+    usuario.pastas.enqueue(pastaCsv);
+    usuario.Limpa();
+    vista->buttonExportar->click();
+    QCOMPARE(usuario.Textos().size(), 1);
+    QVERIFY2(usuario.Textos()[0].startsWith(QStringLiteral("Fim da exportação.")),
+             qPrintable(usuario.Textos()[0]));
+    QVERIFY(usuario.Textos()[0].contains(QStringLiteral("orvane_export_registro_Diferenças.csv")));
+    QCOMPARE(QDir(pastaCsv).entryList(QDir::Files).size(), 3);
+    QCOMPARE(LeArquivo(U(pastaCsv) + "/orvane_export_registro_Diferenças.csv"),
+             std::string("linha,Diferença,Registro,Linha antes,Linha depois,Chave,Campo,Antes,"
+                         "Depois\n"
+                         "1,alterado,C190,8,8,\"CST_ICMS=000, CFOP=5102, ALIQ_ICMS=18,00\","
+                         "[5] VL_OPR,\"100,00\",\"90,00\"\n"
+                         "2,alterado,C100,9,9,"
+                         "CHV_NFE=35230111222333000181550010000001241000001234,[12] VL_DOC,"
+                         "\"50,00\",\"55,00\"\n"));
+
+    // The workbook: the three tables as sheets of one file.
+    const QString pastaXlsx = t.temporario->path() + QStringLiteral("/planilha");
+    vista->comboFormato->setCurrentIndex(1);
+    usuario.pastas.enqueue(pastaXlsx);
+    usuario.Limpa();
+    vista->buttonExportar->click();
+    const QStringList criados = QDir(pastaXlsx).entryList(QDir::Files);
+    QCOMPARE(criados.size(), 1);
+    QCOMPARE(usuario.Textos(),
+             QStringList{QStringLiteral("Fim da exportação. Foi criado o arquivo \"") + pastaXlsx +
+                         QStringLiteral("/") + criados[0] + QStringLiteral("\".")});
+    QVERIFY(criados[0].endsWith(QStringLiteral(".xlsx")));
+    // A zip (its sheets are read back by the core suite's test of the same export).
+    QCOMPARE(LeArquivo(U(pastaXlsx + QStringLiteral("/") + criados[0])).substr(0, 2),
+             std::string("PK"));
+
+    // A folder that cannot be made: the reason, and nothing written.
+    GravaArquivoAtomico(U(t.temporario->path()) + "/arquivo", "x");
+    usuario.pastas.enqueue(t.temporario->path() + QStringLiteral("/arquivo/sub"));
+    usuario.Limpa();
+    vista->buttonExportar->click();
+    QCOMPARE(usuario.mensagens.size(), 1);
+    QVERIFY(vista->buttonExportar->isEnabled());
+
+    if (qEnvironmentVariableIsSet("TABULON_CAPTURAS")) {
+        vista->gridDiferencas->setCurrentIndex(vista->gridDiferencas->model()->index(1, 0));
+        vista->grab().save(qEnvironmentVariable("TABULON_CAPTURAS") + "/comparacao_exportar.png");
+    }
 }
 
 QTEST_MAIN(TesteComparacao)
