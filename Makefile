@@ -14,6 +14,9 @@ PACOTES_WINDOWS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine6
 TABULON_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/tabulon
 QT_MINGW_COMPARTILHADO = ../shared/qt6-mingw/qt
 QT_MINGW = $(or $(TABULON_QT_MINGW),$(if $(wildcard $(QT_MINGW_COMPARTILHADO)/lib/cmake/Qt6/qt.toolchain.cmake),$(abspath $(QT_MINGW_COMPARTILHADO))),$(TABULON_CACHE)/qt6-mingw-6.4.2)
+# SQLite for Windows: TABULON_SQLITE_MINGW when given ("nenhum": without the database export),
+# else Debian's source built once into the cache folder (scripts/compila-sqlite-mingw.sh).
+TABULON_SQLITE_MINGW ?=
 
 # Fuzzing (clang's libFuzzer under AddressSanitizer and UBSan), not part of "make test":
 #   make fuzz [FUZZ_SEGUNDOS=120] [FUZZ_ALVOS="correcao cli"]
@@ -48,7 +51,7 @@ package: build
 
 windows:
 	./scripts/instala-dependencias.sh $(PACOTES_WINDOWS)
-	TABULON_CACHE="$(TABULON_CACHE)" ./scripts/configura-windows.sh $(BUILD_WINDOWS) "$(QT_MINGW)"
+	TABULON_CACHE="$(TABULON_CACHE)" ./scripts/configura-windows.sh $(BUILD_WINDOWS) "$(QT_MINGW)" "$(TABULON_SQLITE_MINGW)"
 	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
 
 windows-test: windows build

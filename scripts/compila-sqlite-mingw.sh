@@ -14,8 +14,8 @@
 # happens once per machine. The sources are fetched with apt-get, which checks them against the
 # signed package index; the work folder is removed at the end.
 #
-# Not yet part of "make windows" (the Windows build is made without SQLite and refuses the
-# database export): a Windows build configured with -DTABULON_SQLITE_MINGW=PREFIX uses it.
+# "make windows" runs it (scripts/configura-windows.sh) and configures the Windows build with
+# -DTABULON_SQLITE_MINGW=PREFIX, which links the library statically into the programs.
 set -eu
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)

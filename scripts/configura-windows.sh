@@ -4,12 +4,21 @@
 # QT_MINGW is a Qt for Windows (see the Makefile for where it comes from), without it when QT_MINGW
 # is "nenhum". A QT_MINGW folder that holds no Qt yet gets one: scripts/compila-qt-mingw.sh
 # builds it there (once; later runs find it finished).
-#   scripts/configura-windows.sh BUILD_WINDOWS QT_MINGW
+# SQLite for the database export: SQLITE_MINGW when given (a folder with include/ and
+# lib/libsqlite3.a), none when it is "nenhum", else Debian's source built for mingw into the cache
+# folder by scripts/compila-sqlite-mingw.sh (once per machine, a minute).
+#   scripts/configura-windows.sh BUILD_WINDOWS QT_MINGW [SQLITE_MINGW]
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${1:?pasta da compilação para Windows}
 QT=${2:?pasta do Qt para Windows, ou "nenhum"}
 case "$QT" in /* | nenhum) ;; *) QT=$(pwd)/$QT ;; esac
+SQLITE=${3:-}
+if [ -z "$SQLITE" ]; then
+    ./scripts/compila-sqlite-mingw.sh
+    SQLITE=$(./scripts/compila-sqlite-mingw.sh --prefixo)
+fi
+case "$SQLITE" in /* | nenhum) ;; *) SQLITE=$(pwd)/$SQLITE ;; esac
 
 if [ "$QT" = nenhum ]; then
     set -- -DTABULON_JANELAS=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
@@ -23,6 +32,13 @@ else
     set -- -DTABULON_JANELAS=ON "-DCMAKE_TOOLCHAIN_FILE=$cadeia" \
         "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$(pwd)/cmake/mingw-w64.cmake" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+fi
+
+# (SQLite is looked up afresh at every configuration, so that another SQLITE_MINGW takes effect)
+if [ "$SQLITE" = nenhum ]; then
+    set -- "$@" -DTABULON_SQLITE_MINGW= "-USQLite3_*"
+else
+    set -- "$@" "-DTABULON_SQLITE_MINGW=$SQLITE" "-USQLite3_*"
 fi
 
 # A toolchain is read when a build folder is first configured: a folder made with another Qt (or

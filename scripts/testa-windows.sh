@@ -21,13 +21,15 @@ if [ -z "$WINE" ]; then
 fi
 
 echo "== Testes da compilação para Windows (wine64)"
-# Window suites that do not pass under wine yet, left out until fixed: their data folder and
-# program folder are compared with "/" while the Windows platform layer gives "\" (and the tests'
-# own data folder is not used on Windows); grade_test's dark palette under the Windows style;
-# acoes_test, executaacoes_test and tela_test at times wait forever on a modal dialog whose
-# window wine fails to create.
-PENDENTES='^gui\.(acoes|executaacoes|grade|principal|servidor|tela)_test$'
-echo "(fora por enquanto: $PENDENTES)"
+# Window suites left out under Windows:
+# - servidor_test gives each window a data folder of its own through XDG_DATA_HOME, which Windows
+#   has no counterpart for (there the window's data folder is the user's roaming AppData known
+#   folder), so its cases see each other's downloads;
+# - registros_test's escPerguntaAntesDaLinha expects the ESC to be seen after the reading, which
+#   holds only when reading the file takes under the load's 30 ms pulse: under wine the pulse at
+#   times falls in the reading and the status line says so, and the case fails.
+PENDENTES='^gui\.(servidor|registros)_test$'
+echo "(fora: $PENDENTES)"
 (cd "$WIN" && ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" -E "$PENDENTES")
 
 echo "== tabulon-cli.exe ajustar: mesmos bytes que no Linux"
@@ -46,4 +48,29 @@ if cmp -s "$DADOS/linux/sped.txt" "$DADOS/linux/acertado_sped.txt"; then
     exit 1
 fi
 echo "iguais: $(wc -c <"$DADOS/linux/acertado_sped.txt") bytes, $LINHAS linhas"
+
+echo "== tabulon-cli.exe exportar --formato sqlite: o sqlite3 do Linux lê o banco, igual ao do Linux"
+"$LINUX/tabulon-cli" exportar --sped --formato sqlite --com-pai C100:NUM_DOC,CHV_NFE \
+    -o "$DADOS/linux/banco" "$DADOS/linux/sped.txt" >/dev/null
+"$WINE" "$WIN/tabulon-cli.exe" exportar --sped --formato sqlite --com-pai C100:NUM_DOC,CHV_NFE \
+    -o "Z:$(printf '%s' "$DADOS/windows/banco" | tr / '\\')" \
+    "Z:$(printf '%s' "$DADOS/windows/sped.txt" | tr / '\\')" >/dev/null
+# The whole database but the export's time of day.
+conteudo_banco() {
+    set -- "$1"/*.sqlite
+    [ -f "$1" ] || { echo "nenhum banco em $(dirname "$1")" >&2; return 1; }
+    [ "$(sqlite3 "$1" 'PRAGMA integrity_check')" = ok ]
+    sqlite3 "$1" 'UPDATE arquivo SET exportado_em = NULL'
+    sqlite3 "$1" .dump
+}
+conteudo_banco "$DADOS/linux/banco" >"$DADOS/linux/banco.sql"
+conteudo_banco "$DADOS/windows/banco" >"$DADOS/windows/banco.sql"
+cmp "$DADOS/linux/banco.sql" "$DADOS/windows/banco.sql"
+c170=$(sqlite3 "$DADOS"/windows/banco/*.sqlite \
+    'SELECT count(*) FROM C170 WHERE linha_pai IS NOT NULL AND C100_NUM_DOC IS NOT NULL')
+if [ "$c170" -eq 0 ]; then
+    echo "o banco do Windows não tem registros C170 com os campos do C100" >&2
+    exit 1
+fi
+echo "iguais: $(grep -c '^INSERT' "$DADOS/windows/banco.sql") linhas inseridas, $c170 C170 com o C100"
 rm -rf "$DADOS"

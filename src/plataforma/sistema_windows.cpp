@@ -245,7 +245,21 @@ int SincronizaDisco(Descritor fd) {
     if (::FlushFileBuffers(H(fd))) {
         return 0;
     }
-    const DWORD codigo = ::GetLastError();
+    DWORD codigo = ::GetLastError();
+    if (codigo == ERROR_ACCESS_DENIED) {
+        // Windows flushes only through a handle that may write (a file opened for reading, as a
+        // database that a library wrote by name is opened again, is synced through a second one).
+        const HANDLE escrita = ::ReOpenFile(H(fd), GENERIC_WRITE, kCompartilhaTudo, 0);
+        if (escrita == INVALID_HANDLE_VALUE) {
+            return static_cast<int>(::GetLastError());
+        }
+        const bool sincronizou = ::FlushFileBuffers(escrita) != 0;
+        codigo = sincronizou ? 0 : ::GetLastError();
+        ::CloseHandle(escrita);
+        if (sincronizou) {
+            return 0;
+        }
+    }
     if (codigo == ERROR_INVALID_FUNCTION || codigo == ERROR_INVALID_HANDLE) {
         return 0; // a console or a pipe: nothing to sync
     }

@@ -89,7 +89,11 @@ TEST_F(CliVerificar, TextoCsvJsonEGravidade) {
 
     r = Roda({"verificar", "--formato", "json", errado});
     EXPECT_EQ(r.codigo, kFalha);
-    EXPECT_EQ(r.saida, "{\"arquivo\":\"" + errado +
+    std::string erradoJson; // a Windows path's "\" escaped in JSON
+    for (const char c : errado) {
+        erradoJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    EXPECT_EQ(r.saida, "{\"arquivo\":\"" + erradoJson +
                            "\",\"linha\":24,\"gravidade\":\"erro\",\"regra\":\"C100_SOMA_C190\","
                            "\"registro\":\"C100\",\"campo\":22,\"nome_campo\":\"VL_ICMS\","
                            "\"tipo\":\"Conteúdo\",\"mensagem\":\"280,00; soma dos C190 270,00 "

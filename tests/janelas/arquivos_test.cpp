@@ -94,13 +94,14 @@ private slots:
 
 void TesteArquivos::arquivoDosArgumentos() {
     const QString aqui = QDir::currentPath();
+    const QString absoluto = QDir::rootPath() + "tmp/a b.txt"; // "/tmp/…", "C:/tmp/…"
     const struct {
         QStringList argumentos;
         QString arquivo;
     } casos[] = {
         {{"tabulon"}, {}},
         {{"tabulon", "sped.txt"}, aqui + "/sped.txt"},
-        {{"tabulon", "/tmp/a b.txt", "outro.txt"}, "/tmp/a b.txt"}, // the first file only
+        {{"tabulon", absoluto, "outro.txt"}, absoluto}, // the first file only
         {{"tabulon", "--layouts"}, {}},
         {{"tabulon", "-", "--x", "c.txt"}, aqui + "/c.txt"}, // options are no files
         {{"tabulon", "--", "-d.txt"}, aqui + "/-d.txt"},     // after "--", a file

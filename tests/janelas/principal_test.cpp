@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,7 +75,7 @@ void TestePrincipal::estadoAposInicializacao() {
     for (bool esconde : t.estado.TABS_ESCONDE) {
         QVERIFY(!esconde);
     }
-    QVERIFY(QString::fromStdString(t.estado.diretorioPrograma).endsWith('/'));
+    QVERIFY(QString::fromStdString(t.estado.diretorioPrograma).endsWith(QDir::separator()));
     QCOMPARE(usuario.mensagens.size(), 0);
 }
 

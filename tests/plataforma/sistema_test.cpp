@@ -76,6 +76,8 @@ TEST_F(Sistema, CopiaTrechoLeEmESubstitui) {
     ASSERT_EQ(CopiaTrecho(origem, posicao, destino, 5, copiados), 0);
     EXPECT_EQ(copiados, 0u) << "no fim da origem nada é copiado";
     EXPECT_EQ(SincronizaDisco(destino), 0);
+    // A file that a library wrote by name is opened again for reading to be synced.
+    EXPECT_EQ(SincronizaDisco(origem), 0);
     EXPECT_EQ(Fecha(destino), 0);
     EXPECT_EQ(Fecha(origem), 0);
 

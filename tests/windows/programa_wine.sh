@@ -1,19 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# tabulon.exe as a Windows user starts it: under wine, in a wine desktop (title bars, maximised
-# windows) on an X server of its own (Xvfb, 1366x768), with a SPED file on its command line (the
-# file in Windows-1252, in a folder whose name has accents). The window must show a record tab for
-# every record of the file; a picture of the screen with the file open stays in
-# PASTA/tabulon_wine.png.
-#   programa_wine.sh WINE TABULON_EXE SPED PASTA
-# WINEPREFIX comes from the caller (CTest sets it); every program of that prefix is ended on the
-# way out, so nothing else may run in it meanwhile (the test runs alone). Exit 77 (skipped), with
-# the reason, where wine, Xvfb or ImageMagick's import is missing.
+# tabulon.exe as a Windows user starts it: under wine, in a wine desktop of its own (title bars,
+# maximised windows) on the X server of the run's wine session (tests/windows/sessao_wine.sh,
+# Xvfb 1366x768), with a SPED file on its command line (the file in Windows-1252, in a folder
+# whose name has accents). The window must show a record tab for every record of the file; a
+# picture of the screen with the file open stays in PASTA/tabulon_wine.png.
+#   programa_wine.sh WINE TABULON_EXE SPED PASTA PASTA_SESSAO
+# WINEPREFIX comes from the caller (CTest sets it); every tabulon.exe of that prefix is ended on
+# the way out, so the test runs alone. Exit 77 (skipped), with the reason, where wine, Xvfb or
+# ImageMagick's import is missing.
 set -eu
 WINE=$1
 PROGRAMA=$2
 SPED=$3
 PASTA=$4
+SESSAO=$5
 
 for ferramenta in "$WINE" Xvfb import; do
     if ! command -v "$ferramenta" >/dev/null 2>&1; then
@@ -30,15 +31,27 @@ cp "$SPED" "$arquivo"
 # The path as Windows sees it: wine's drive Z: is the root of this machine.
 arquivo_windows="Z:$(printf '%s' "$arquivo" | tr / '\\')"
 
+if [ ! -s "$SESSAO/tela" ]; then
+    echo "a sessão do wine não está aberta (falta $SESSAO/tela): rode o teste windows.sessao_wine" >&2
+    exit 1
+fi
+DISPLAY=:$(tr -d '\n' <"$SESSAO/tela")
+export DISPLAY
+
+# On the way out the program is ended, and its desktop with it (the wine session stays).
 programa_pid=
-PASTA_XVFB=$PASTA
-. "$(dirname "$0")/xvfb.sh"
-termina_extra() {
+termina() {
     if [ -n "$programa_pid" ]; then
-        "$(dirname "$(command -v "$WINE")")/wineserver" -k 2>/dev/null || true
+        "$WINE" taskkill /f /im tabulon.exe </dev/null >/dev/null 2>&1 || true
+        espera_fim=0
+        while kill -0 "$programa_pid" 2>/dev/null && [ "$espera_fim" -lt 100 ]; do
+            espera_fim=$((espera_fim + 1))
+            sleep 0.1
+        done
         kill "$programa_pid" 2>/dev/null || true
     fi
 }
+trap termina EXIT
 
 # The Windows platform, whatever the caller asked of Qt (wine hands the environment over).
 unset QT_QPA_PLATFORM
@@ -47,7 +60,7 @@ unset QT_QPA_PLATFORM
 programa_windows="Z:$(printf '%s' "$PROGRAMA" | tr / '\\')"
 TABULON_SERVIDOR=http://127.0.0.1:9 "$WINE" explorer /desktop=Tabulon,1366x768 \
     "$programa_windows" --abas "$arquivo_windows" \
-    >"$PASTA/abas.txt" 2>"$PASTA/programa.log" &
+    </dev/null >"$PASTA/abas.txt" 2>"$PASTA/programa.log" &
 programa_pid=$!
 espera=0
 until grep -q . "$PASTA/abas.txt"; do
