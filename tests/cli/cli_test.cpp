@@ -41,7 +41,11 @@ TEST(Cli, ArgumentosInvalidosSaoUsoIncorreto) {
 class CliTraduzir : public ::testing::Test {
 protected:
     void SetUp() override {
-        caminho = (std::filesystem::temp_directory_path() / "tabulon_cli_regras.aud").string();
+        // One file per test: CTest runs the tests of this suite side by side.
+        caminho = (std::filesystem::temp_directory_path() /
+                   (std::string("tabulon_cli_regras_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".aud"))
+                      .string();
     }
     void TearDown() override { std::filesystem::remove(caminho); }
     std::string caminho;

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace tabulon;
 using namespace tabulon::teste;
 
@@ -164,14 +166,20 @@ void TesteRegistros::escPerguntaAntesDaLinha() {
         TformPrincipal& w = *t.janela;
         const QString arquivo = Grava(t.temporario->path(), "sped.txt", kSped);
         ConfiguraSped(w);
-        // ESC while the load runs (handled while it processes events): it asks before the
-        // next line.
-        QTimer::singleShot(0, &w, [&] {
+        // ESC while the lines are read (handled while the load processes events): it asks
+        // before the next line. A slow machine may process events once while the file's bytes
+        // are still being read; the key waits for the first pulse of the lines.
+        std::function<void()> aperta = [&] {
+            if (!w.TextoStatus().contains(QStringLiteral("Lendo linha"))) {
+                QTimer::singleShot(0, &w, aperta);
+                return;
+            }
             QVERIFY(t.estado.EM_EXECUCAO);
             w.activateWindow();
             w.editRegistro->setFocus();
             QTest::keyClick(w.editRegistro, Qt::Key_Escape);
-        });
+        };
+        QTimer::singleShot(0, &w, aperta);
         usuario.respostas.enqueue(sim);
         Abre(w, usuario, arquivo);
         QCOMPARE(usuario.Textos(), QStringList({"Interromper a leitura do arquivo?"}));

@@ -32,8 +32,12 @@ bool Hierarquia(std::string_view codigo, int& nivel, std::string_view& pai) {
 class Vinculos : public ::testing::Test {
 protected:
     void Carrega(const std::string& conteudo) {
+        // One file per test: CTest runs the tests of this suite side by side.
         const auto caminho =
-            (std::filesystem::temp_directory_path() / "tabulon_vinculos_test.txt").string();
+            (std::filesystem::temp_directory_path() /
+             (std::string("tabulon_vinculos_") +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt"))
+                .string();
         GravaArquivoAtomico(caminho, conteudo);
         abas.PreparaGrades();
         ReiniciaVisao(abas, estado);
