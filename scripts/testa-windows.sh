@@ -21,14 +21,11 @@ if [ -z "$WINE" ]; then
 fi
 
 echo "== Testes da compilação para Windows (wine64)"
-# Window suites left out under Windows:
+# A window suite left out under Windows:
 # - servidor_test gives each window a data folder of its own through XDG_DATA_HOME, which Windows
 #   has no counterpart for (there the window's data folder is the user's roaming AppData known
-#   folder), so its cases see each other's downloads;
-# - registros_test's escPerguntaAntesDaLinha expects the ESC to be seen after the reading, which
-#   holds only when reading the file takes under the load's 30 ms pulse: under wine the pulse at
-#   times falls in the reading and the status line says so, and the case fails.
-PENDENTES='^gui\.(servidor|registros)_test$'
+#   folder), so its cases see each other's downloads.
+PENDENTES='^gui\.servidor_test$'
 echo "(fora: $PENDENTES)"
 (cd "$WIN" && ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" -E "$PENDENTES")
 
