@@ -5,6 +5,7 @@
 #include "base/arquivos.h"
 #include "base/erros.h"
 #include "comparacao/exportacao.h"
+#include "janelas/exportacao.h"
 #include "janelas/gui_texto.h"
 #include "janelas/interacao.h"
 #include "janelas/principal.h"
@@ -313,18 +314,6 @@ void TformComparacao::MostraAtual() {
     }
 }
 
-// The export's progress on the task, which says whether to go on.
-class ObservadorExportacaoComparacao : public ObservadorExportacao {
-public:
-    explicit ObservadorExportacaoComparacao(TarefaLonga& tarefa) : tarefa_(tarefa) {}
-    bool Progresso(std::size_t feitas, std::size_t total) override {
-        return tarefa_.Avanca(feitas, total);
-    }
-
-private:
-    TarefaLonga& tarefa_;
-};
-
 void TformComparacao::Exporta() {
     const QString pasta = interacao().EscolhePasta(this);
     if (pasta.isEmpty()) {
@@ -354,7 +343,7 @@ void TformComparacao::Exporta() {
         TarefaLonga tarefa(*this, QStringLiteral("Exportando"),
                            QStringLiteral("Interromper a exportação?"),
                            [this](const QString& texto, int) { labelExportacao->setText(texto); });
-        ObservadorExportacaoComparacao observador(tarefa);
+        ObservadorExportacaoTarefa observador(tarefa);
         r = ExportaComparacao(resultado_, destino, opcoes, observador);
     } catch (const ErroExportacao& e) {
         buttonExportar->setEnabled(true);

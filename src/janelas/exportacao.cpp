@@ -33,18 +33,6 @@ QString Corta(const QString& legenda, int maximo) {
     return aparada.size() > maximo ? aparada.left(maximo) + QStringLiteral(" ...") : aparada;
 }
 
-// Hands the export's progress to the window's long task (ESC asks whether to stop it).
-class ObservadorDialogo : public ObservadorExportacao {
-public:
-    explicit ObservadorDialogo(TarefaLonga& tarefa) : tarefa_(tarefa) {}
-    bool Progresso(std::size_t feitas, std::size_t total) override {
-        return tarefa_.Avanca(feitas, total);
-    }
-
-private:
-    TarefaLonga& tarefa_;
-};
-
 } // namespace
 
 TformExportacao::TformExportacao(TformPrincipal& principal, QWidget* pai)
@@ -306,7 +294,7 @@ void TformExportacao::Exporta(const std::vector<AbaParaExportar>& exportar, cons
                                barraProgresso->setValue(std::max(percentual, 0));
                                labelProgresso->setText(texto);
                            });
-        ObservadorDialogo observador(tarefa);
+        ObservadorExportacaoTarefa observador(tarefa);
         r = tabulon::Exporta(exportar, destino, opcoes, observador);
     } catch (const ErroExportacao& e) {
         EmAndamento(false);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "export/exportacao.h"
+#include "janelas/tarefa_longa.h"
 
 #include <QDialog>
 #include <memory>
@@ -22,6 +23,18 @@ namespace tabulon {
 
 class DescricaoColunas;
 class TformPrincipal;
+
+// Hands an export's progress to a window's long task (ESC asks whether to stop it).
+class ObservadorExportacaoTarefa : public ObservadorExportacao {
+public:
+    explicit ObservadorExportacaoTarefa(TarefaLonga& tarefa) : tarefa_(tarefa) {}
+    bool Progresso(std::size_t feitas, std::size_t total) override {
+        return tarefa_.Avanca(feitas, total);
+    }
+
+private:
+    TarefaLonga& tarefa_;
+};
 
 class TformExportacao : public QDialog {
     Q_OBJECT
