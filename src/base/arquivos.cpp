@@ -86,10 +86,20 @@ bool MesmoArquivo(const std::string& a, const std::string& b) {
            ia.dispositivo == ib.dispositivo && ia.identidade == ib.identidade;
 }
 
+std::filesystem::path CaminhoFs(std::string_view utf8) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string TextoDoCaminho(const std::filesystem::path& caminho) {
+    const std::u8string texto = caminho.u8string();
+    return std::string(reinterpret_cast<const char*>(texto.data()), texto.size());
+}
+
 void CriaPasta(const std::string& pasta) {
     namespace fs = std::filesystem;
     std::error_code erro;
-    const fs::path caminho(pasta);
+    const fs::path caminho = CaminhoFs(pasta);
     if (fs::is_directory(caminho, erro)) {
         return;
     }

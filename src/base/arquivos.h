@@ -7,6 +7,7 @@
 #include "plataforma/sistema.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +113,11 @@ void CriaPasta(const std::string& pasta);
 
 // The folder of the running program's file, with its trailing "/".
 std::string DiretorioDoPrograma();
+
+// Our paths are UTF-8 text; std::filesystem takes a narrow string in the system's code page on
+// Windows ("João" would become another name there). These two convert between both as UTF-8.
+std::filesystem::path CaminhoFs(std::string_view utf8);
+std::string TextoDoCaminho(const std::filesystem::path& caminho);
 
 // Folder and file name parts of a path ("/a/b.txt" -> "/a/", "b.txt").
 std::string PastaDe(const std::string& caminho);

@@ -3,6 +3,7 @@
 // and turns every outcome into an exit code (see comando.h for how a command joins the tool).
 #include "cli/cli.h"
 
+#include "base/arquivos.h"
 #include "base/erros.h"
 #include "cli/comando.h"
 #include "plataforma/sistema.h"
@@ -448,7 +449,7 @@ class CopiaEntrada {
 public:
     explicit CopiaEntrada(std::istream* entrada) {
         std::error_code erro;
-        std::string pasta = std::filesystem::temp_directory_path(erro).string();
+        std::string pasta = TextoDoCaminho(std::filesystem::temp_directory_path(erro));
         if (erro || pasta.empty()) {
             pasta = ".";
         }

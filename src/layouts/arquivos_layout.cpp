@@ -32,8 +32,8 @@ std::vector<std::string> ArquivosDeLayout(const PastasLayout& pastas) {
             continue;
         }
         std::error_code erro;
-        for (const auto& entrada : std::filesystem::directory_iterator(*pasta, erro)) {
-            const std::string nome = entrada.path().filename().string();
+        for (const auto& entrada : std::filesystem::directory_iterator(CaminhoFs(*pasta), erro)) {
+            const std::string nome = TextoDoCaminho(entrada.path().filename());
             if (nome.size() >= PREFIXO_LAYOUT.size() + 4 && nome.starts_with(PREFIXO_LAYOUT) &&
                 nome.ends_with(".csv") && !entrada.is_directory(erro)) {
                 nomes.push_back(nome);

@@ -212,6 +212,19 @@ TEST(CatalogoLocal, OrdemSemDiferencaDeCaixa) {
     std::filesystem::remove_all(pasta);
 }
 
+// A user named João has his data folder under C:\Users\João: on Windows the folder must be made
+// and listed by its real name, not by the system code page's reading of its UTF-8 bytes.
+TEST(CatalogoLocal, PastaComAcentos) {
+    const std::string raiz =
+        TextoDoCaminho(std::filesystem::temp_directory_path()) + "/tabulon_João_acentos";
+    const std::string dados = raiz + "/Configurações/dados/";
+    CriaPasta(dados);
+    GravaArquivoAtomico(dados + "orvane_layout_-_ação_campos.csv", "x");
+    EXPECT_EQ(ListaLayoutsLocais(dados), ListaTextos{"ação"});
+    EXPECT_TRUE(std::filesystem::is_directory(CaminhoFs(dados)));
+    std::filesystem::remove_all(CaminhoFs(raiz));
+}
+
 TEST(CatalogoLocal, DownloadsPrimeiroDepoisAPastaDoPrograma) {
     namespace fs = std::filesystem;
     const auto raiz = fs::temp_directory_path() / "tabulon_duas_pastas";
