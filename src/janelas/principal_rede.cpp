@@ -10,10 +10,10 @@
 #include "layouts/arquivos_layout.h"
 #include "layouts/publicador.h"
 #include "layouts/servidor.h"
+#include "plataforma/pasta_dados.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QStandardPaths>
+#include <QCoreApplication>
 #include <algorithm>
 #include <memory>
 
@@ -42,14 +42,8 @@ private:
 } // namespace
 
 std::string TformPrincipal::PastaDadosDoUsuario() {
-    QString pasta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (pasta.isEmpty()) {
-        return {};
-    }
-    if (!pasta.endsWith('/')) {
-        pasta += '/';
-    }
-    return U(QDir::toNativeSeparators(pasta));
+    // The same folder as the command line's, by the same rule ($XDG_DATA_HOME, %APPDATA%).
+    return tabulon::PastaDadosDoUsuario(U(QCoreApplication::applicationName()));
 }
 
 void TformPrincipal::PassoDescobreLayouts() {

@@ -38,6 +38,7 @@ JanelaDeTeste::JanelaDeTeste(QString dir, bool esperaRede, const QString& prefer
     // another test's.
     dados = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", dados->path().toUtf8());
+    qputenv("APPDATA", dados->path().toUtf8()); // the same on Windows
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        preferencias.isEmpty() ? dados->path() : preferencias);
     janela = std::make_unique<TformPrincipal>(estado, diretorio);

@@ -120,6 +120,7 @@ void TesteArquivos::arquivoDaLinhaDeComandoAbreNoInicio() {
     EstadoPrograma estado;
     QTemporaryDir dados;
     qputenv("XDG_DATA_HOME", dados.path().toUtf8());
+    qputenv("APPDATA", dados.path().toUtf8());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dados.path());
     TformPrincipal w(estado, PastaComLayoutsDistribuidos(pasta.path()));
     formPrincipal = &w;

@@ -413,13 +413,17 @@ void TesteServidor::configuracoesPelaChave() {
 }
 
 void TesteServidor::pastaDeDadosIgualNaJanelaENaLinhaDeComando() {
-    // The command-line tool finds the windows' downloads: both name the same folder.
-    QTemporaryDir dados;
-    qputenv("XDG_DATA_HOME", dados.path().toUtf8());
-    QCOMPARE(Q(PastaDadosDoUsuario(U(QCoreApplication::applicationName()))),
-             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/");
-    QVERIFY(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).startsWith(dados.path()));
+    // The command-line tool finds the windows' downloads: both name the same folder, inside the
+    // user's data folder of the system (the test window's own).
+    JanelaDeTeste t;
+    const QString janela = QDir::fromNativeSeparators(Q(t.estado.diretorioDados));
+    QCOMPARE(janela, QDir::fromNativeSeparators(
+                         Q(PastaDadosDoUsuario(U(QCoreApplication::applicationName())))));
+    QCOMPARE(janela, t.dados->path() + "/" + QCoreApplication::applicationName() + "/");
+#ifndef Q_OS_WIN
+    // Where earlier versions kept the downloads, so that they are still found.
+    QCOMPARE(janela, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/");
+#endif
 }
 
 QTEST_MAIN(TesteServidor)
