@@ -21,13 +21,7 @@ if [ -z "$WINE" ]; then
 fi
 
 echo "== Testes da compilação para Windows (wine64)"
-# A window suite left out under Windows:
-# - servidor_test gives each window a data folder of its own through XDG_DATA_HOME, which Windows
-#   has no counterpart for (there the window's data folder is the user's roaming AppData known
-#   folder), so its cases see each other's downloads.
-PENDENTES='^gui\.servidor_test$'
-echo "(fora: $PENDENTES)"
-(cd "$WIN" && ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" -E "$PENDENTES")
+(cd "$WIN" && ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)")
 
 echo "== tabulon-cli.exe ajustar: mesmos bytes que no Linux"
 DADOS="$WIN/comparacao"
