@@ -106,14 +106,7 @@ void PercorreLinhasDeDados(const StringGrid& grade,
                 linha.utf8 = linha.utf8 && EhUtf8Valido(c);
             }
             numero = grade.Cells(0, row);
-            std::string_view n = numero;
-            if (n.starts_with('[') && n.ends_with(']')) {
-                n = n.substr(1, n.size() - 2);
-            }
-            long long valor = 0;
-            linha.numeroArquivo = LeInteiro(n, valor) && valor > 0 && valor <= 0xFFFFFFFFLL
-                                      ? static_cast<std::uint32_t>(valor)
-                                      : 0;
+            linha.numeroArquivo = LinhaOriginal(grade, row);
         }
         linha.numero = numero;
         if (!visita(linha)) {

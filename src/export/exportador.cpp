@@ -155,6 +155,7 @@ struct Ancestral {
     LinhaAba linha;
     std::vector<std::string_view> valores; // the join's fields, in its order
     std::vector<std::string_view> campos;  // the line's fields up to the last one joined
+    std::vector<std::string> celulas;      // an edited line's cells, that `campos` views
     bool utf8 = true;                      // the line is shown as UTF-8 (else Windows-1252)
 };
 
@@ -165,16 +166,25 @@ void CortaAncestral(const StringGrid& grade, int row, const Juncao& juncao, Ance
     u.utf8 = true;
     std::string_view dados;
     char delimitador = '\0';
-    if (!grade.DadosArquivo(row, dados, delimitador)) {
-        return; // the links know the file's lines only
-    }
-    while (u.campos.size() < static_cast<std::size_t>(juncao.ultimaColuna)) {
-        const auto fim = dados.find(delimitador);
-        u.campos.push_back(dados.substr(0, fim));
-        if (fim == std::string_view::npos) {
-            break;
+    if (grade.DadosArquivo(row, dados, delimitador)) {
+        while (u.campos.size() < static_cast<std::size_t>(juncao.ultimaColuna)) {
+            const auto fim = dados.find(delimitador);
+            u.campos.push_back(dados.substr(0, fim));
+            if (fim == std::string_view::npos) {
+                break;
+            }
+            dados.remove_prefix(fim + 1);
         }
-        dados.remove_prefix(fim + 1);
+        const std::string_view bytes = grade.LinhaArquivo(row);
+        u.utf8 = EhAscii(bytes) || EhUtf8Valido(bytes);
+    } else {
+        // A line edited in the window: its cells, as they are now.
+        u.celulas.clear();
+        for (int c = 1; c <= juncao.ultimaColuna && c < grade.ColCount(); ++c) {
+            u.celulas.push_back(grade.Cells(c, row));
+            u.utf8 = u.utf8 && EhUtf8Valido(u.celulas.back());
+        }
+        u.campos.assign(u.celulas.begin(), u.celulas.end());
     }
     for (std::size_t c = 0; c < juncao.colunas.size(); ++c) {
         const auto i = static_cast<std::size_t>(juncao.colunas[c] - 1);
@@ -182,8 +192,6 @@ void CortaAncestral(const StringGrid& grade, int row, const Juncao& juncao, Ance
             u.valores[c] = u.campos[i];
         }
     }
-    const std::string_view bytes = grade.LinhaArquivo(row);
-    u.utf8 = EhAscii(bytes) || EhUtf8Valido(bytes);
 }
 
 class Exportador {

@@ -2,6 +2,7 @@
 #include "registros/grade.h"
 
 #include "base/erros.h"
+#include "base/texto.h"
 #include "plataforma/sistema.h"
 
 #include <charconv>
@@ -327,6 +328,22 @@ std::size_t StringGrid::MemoriaUsada() const noexcept {
 
 void DeleteRow(StringGrid& grid, int row) {
     grid.RemoveRow(row);
+}
+
+std::uint32_t LinhaOriginal(const StringGrid& grade, int row) {
+    if (grade.EhLinhaArquivo(row)) {
+        return grade.NumeroLinhaArquivo(row);
+    }
+    if (row < 0 || row >= grade.RowCount() || grade.ColCount() == 0) {
+        return 0;
+    }
+    const std::string celula = grade.Cells(0, row);
+    std::string_view texto = celula;
+    if (texto.starts_with('[') && texto.ends_with(']')) {
+        texto = texto.substr(1, texto.size() - 2);
+    }
+    long long n = 0;
+    return LeInteiro(texto, n) && n > 0 && n <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(n) : 0;
 }
 
 } // namespace tabulon

@@ -214,4 +214,9 @@ private:
 // Removes `row` from the grid: every later row moves up by one, the row count drops by one.
 void DeleteRow(StringGrid& grid, int row);
 
+// The file line a row stands for: a file row knows it; a row that was edited became an explicit
+// row and keeps it as the text of column 0 ("123", or "[123]" when the search marked it). 0 for
+// the trailing empty row and rows written by hand.
+std::uint32_t LinhaOriginal(const StringGrid& grade, int row);
+
 } // namespace tabulon

@@ -171,43 +171,17 @@ std::size_t VinculosRegistro::MemoriaUsada() const noexcept {
     return total;
 }
 
-namespace {
-
-// The file line a row stands for: a file row knows it; a row that was edited became an explicit
-// row and keeps it as the text of column 0 ("123", or "[123]" when the search marked it). 0 for
-// the trailing empty row and rows written by hand.
-std::uint32_t NumeroDaRow(const StringGrid& grade, int row) {
-    if (grade.EhLinhaArquivo(row)) {
-        return grade.NumeroLinhaArquivo(row);
-    }
-    if (grade.ColCount() == 0) {
-        return 0;
-    }
-    const std::string celula = grade.Cells(0, row);
-    std::string_view texto = celula;
-    if (!texto.empty() && texto.front() == '[') {
-        texto.remove_prefix(1);
-    }
-    if (!texto.empty() && texto.back() == ']') {
-        texto.remove_suffix(1);
-    }
-    long long n = 0;
-    return LeInteiro(texto, n) && n > 0 && n <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(n) : 0;
-}
-
-} // namespace
-
 int RowDaLinhaArquivo(const StringGrid& grade, std::uint32_t numero) {
     int baixo = 1;
     int alto = grade.RowCount() - 1;
     while (baixo <= alto) {
         const int centro = baixo + (alto - baixo) / 2;
         int meio = centro;
-        std::uint32_t n = NumeroDaRow(grade, meio);
+        std::uint32_t n = LinhaOriginal(grade, meio);
         // A row without a line number (the trailing empty row, one written by hand): take the
         // nearest numbered row below it in the range instead.
         while (n == 0 && meio < alto) {
-            n = NumeroDaRow(grade, ++meio);
+            n = LinhaOriginal(grade, ++meio);
         }
         if (n != 0 && n < numero) {
             baixo = meio + 1;

@@ -165,6 +165,35 @@ TEST_F(Exportador, CamposDoPaiLogoAposONumeroEmCadaFormato) {
     }
 }
 
+// A document edited in the window is still the parent of its items, and they carry its fields
+// as they are now.
+TEST_F(Exportador, CamposDoPaiEditadoNaJanela) {
+    const SpedCarregado sped(kCompleto);
+    const ItemEsperado esperado = PrimeiroItem();
+    ASSERT_GT(esperado.linha, 0u);
+    int abaC100 = -1;
+    for (int i = 0; i < sped.abas->Quantidade(); ++i) {
+        if (sped.abas->Aba(i).legenda.starts_with("C100")) {
+            abaC100 = i;
+        }
+    }
+    ASSERT_GE(abaC100, 0);
+    StringGrid& c100 = sped.abas->Grade(abaC100);
+    ASSERT_EQ(c100.Cells(8, 1), esperado.documento[7]); // NUM_DOC of the first document
+    c100.SetCells(8, 1, "777");
+    ASSERT_FALSE(c100.EhLinhaArquivo(1));
+
+    OpcoesExportacao opcoes = sped.Opcoes(FormatoExportacao::CsvPadrao);
+    opcoes.comPai = {LeCamposDoPai("C100:NUM_DOC,COD_PART")};
+    const auto r = Exporta(sped.Abas({"C170"}), opcoes);
+    ASSERT_EQ(r.arquivos.size(), 1u);
+    const ListaTextos linhas = DivideLinhas(LeArquivo(prefixo + r.arquivos[0]));
+    ASSERT_GE(linhas.size(), 2u);
+    EXPECT_TRUE(linhas[1].starts_with(std::to_string(esperado.linha) + ",777," +
+                                      esperado.documento[3] + ","))
+        << linhas[1];
+}
+
 TEST_F(Exportador, PedidosImpossiveisNadaEGravado) {
     const SpedCarregado sped(kCompleto);
     const auto semHierarquia = Carrega(LeArquivo(kCompleto));
